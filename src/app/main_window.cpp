@@ -1,0 +1,497 @@
+#include "main_window.h"
+
+#include "app/app_context.h"
+#include "app/presence_report.h"
+#include "app/startup.h"
+#include "cards/file_util.h"
+#include "chat/chat_input.h"
+#include "chat/log_colors.h"
+#include "table/table_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace tavlora {
+
+namespace {
+
+struct PhaseLabel {
+    const char *name;
+    const char *caption;
+    int left;
+    int width;
+};
+constexpr PhaseLabel PhaseLabels[] = {
+    {"draw", "Draw", 2640, 495},       {"standby", "Standby", 3240, 735},
+    {"main1", "Main 1", 4080, 615},    {"attack", "Attack", 4800, 615},
+    {"main2", "Main 2", 5520, 615},    {"endphase", "End", 6240, 375},
+    {"OppTurn", "Opp. Turn", 6720, 855},
+};
+
+constexpr int LpSteps[] = {1000, 500, 200, 100, 50, 25, 10};
+
+// The names the life-point items carry, by amount.
+QString hpItemName(bool add, int amount)
+{
+    if (amount == 25)
+        return add ? QStringLiteral("Add25") : QStringLiteral("Subtract25");
+    const bool lowerSub = amount == 200 || amount == 500;
+    return (add ? QStringLiteral("add") : lowerSub ? QStringLiteral("sub") : QStringLiteral("Sub")) +
+           QString::number(amount);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setWordWrap(false);
+    return label;
+}
+
+QTextEdit *makePanel(QWidget *parent, const QString &name)
+{
+    auto *panel = new QTextEdit(parent);
+    panel->setObjectName(name);
+    panel->setReadOnly(true);
+    return panel;
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ctx(ctx)
+    , m_browser(browser)
+    , m_presence(std::make_unique<PresenceReport>(ctx, browser))
+{
+    setObjectName(QStringLiteral("FormA"));
+    buildControls();
+    buildMenus();
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_timer2.setInterval(60000);
+    connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
+    setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
+                   FormDesign::MinHeight / FormDesign::TwipsPerPixel);
+    resize(14400 / FormDesign::TwipsPerPixel, 10800 / FormDesign::TwipsPerPixel);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::placeTwips(QWidget *widget, int left, int top, int width, int height)
+{
+    constexpr int k = FormDesign::TwipsPerPixel;
+    widget->setGeometry(left / k, top / k, std::max(0, width / k), std::max(0, height / k));
+}
+
+void MainWindow::buildControls()
+{
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("centralwidget"));
+    setCentralWidget(m_central);
+
+    m_table = new TableView(m_ctx.table, m_central);
+    placeTwips(m_table, 1920, 360, 7815, 5175);
+
+    placeTwips(makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")), 240, 0,
+               735, 255);
+    placeTwips(makeLabel(m_central, QStringLiteral("Label7"), QStringLiteral("Opp.`s LP:")), 120,
+               300, 975, 255);
+    placeTwips(makeLabel(m_central, QStringLiteral("Label1"), QStringLiteral("Last Card Played:")),
+               240, 600, 1575, 255);
+    placeTwips(makeLabel(m_central, QStringLiteral("Label2"), QStringLiteral("Selected Card:")),
+               315, 3240, 1215, 255);
+    m_handLabel = makeLabel(m_central, QStringLiteral("Label3"), QStringLiteral("Your Hand (0)"));
+    placeTwips(m_handLabel, 360, 5880, 1335, 255);
+    placeTwips(makeLabel(m_central, QStringLiteral("Label8"), QStringLiteral("Phase:")), 1920, 0,
+               615, 255);
+    for (const PhaseLabel &p : PhaseLabels) {
+        QLabel *label =
+            makeLabel(m_central, QString::fromLatin1(p.name), QString::fromLatin1(p.caption));
+        placeTwips(label, p.left, 0, p.width, 255);
+        m_phaseLabels.append(label);
+    }
+
+    auto makeLpBox = [this](const QString &name) {
+        auto *box = new QTextEdit(m_central);
+        box->setObjectName(name);
+        box->setReadOnly(true);
+        box->setFrameShape(QFrame::NoFrame);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->document()->setDocumentMargin(0);
+        QFont font(QStringLiteral("Arial"));
+        font.setBold(true);
+        font.setPixelSize(15);
+        box->setFont(font);
+        box->setPlainText(QStringLiteral("8000"));
+        box->viewport()->installEventFilter(this);
+        return box;
+    };
+    m_text1 = makeLpBox(QStringLiteral("text1"));
+    placeTwips(m_text1, 1000, 0, 860, 285);
+    m_text2 = makeLpBox(QStringLiteral("text2"));
+    placeTwips(m_text2, 1110, 300, 750, 285);
+
+    m_lastCardPlayed = makePanel(m_central, QStringLiteral("lastcardplayed"));
+    placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
+    m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"));
+    placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
+
+    m_hand = new QListWidget(m_central);
+    m_hand->setObjectName(QStringLiteral("hand"));
+    placeTwips(m_hand, 45, 6120, 1815, 480);
+    connect(&m_ctx.table, &TableState::handChanged, this, [this] {
+        m_hand->clear();
+        m_hand->addItems(m_ctx.table.handRows());
+        m_handLabel->setText(m_ctx.table.handCaption());
+    });
+
+    m_chat = new QTextEdit(m_central);
+    m_chat->setObjectName(QStringLiteral("chat"));
+    m_chat->setReadOnly(true);
+    m_chat->setDocument(m_ctx.log.document());
+    m_chat->viewport()->installEventFilter(this);
+    m_chat->viewport()->setCursor(Qt::ArrowCursor);
+    connect(&m_ctx.log, &DuelLog::lineAdded, this, [this] {
+        QScrollBar *bar = m_chat->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+
+    m_chatText = new QLineEdit(m_central);
+    m_chatText->setObjectName(QStringLiteral("chattext"));
+    placeTwips(m_chatText, 1920, 6600, 7095, 285);
+    m_chatSend = new QPushButton(QStringLiteral("Send"), m_central);
+    m_chatSend->setObjectName(QStringLiteral("chatsend"));
+    placeTwips(m_chatSend, 9000, 6600, 735, 255);
+    connect(m_chatText, &QLineEdit::returnPressed, this, &MainWindow::sendChat);
+    connect(m_chatSend, &QPushButton::clicked, this, &MainWindow::sendChat);
+}
+
+QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
+                             const QKeySequence &shortcut)
+{
+    auto *item = new QAction(caption, this);
+    item->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        item->setShortcut(shortcut);
+        item->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(item); // shortcuts work while the menu is hidden too
+    }
+    menu->addAction(item);
+    m_actions.insert(name, item);
+    return item;
+}
+
+QMenu *MainWindow::addMenu(QMenu *parent, const QString &name, const QString &caption)
+{
+    QMenu *menu = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    m_menus.insert(name, menu);
+    return menu;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto barMenu = [&](const QString &name, const QString &caption) {
+        QMenu *menu = bar->addMenu(caption);
+        menu->setObjectName(name);
+        m_menus.insert(name, menu);
+        return menu;
+    };
+
+    QMenu *file = barMenu(QStringLiteral("File"), QStringLiteral("File"));
+    addItem(file, QStringLiteral("SoftReset"), QStringLiteral("\"Soft\" Reset"));
+    addItem(file, QStringLiteral("ResetGame"), QStringLiteral("Reset Game"));
+    addItem(file, QStringLiteral("Settings2"), QStringLiteral("Settings"));
+    addItem(file, QStringLiteral("VerifyUsername"), QStringLiteral("Verify Username"));
+    addItem(file, QStringLiteral("Deck"), QStringLiteral("Deck"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    connect(addItem(file, QStringLiteral("quit"), QStringLiteral("Quit"),
+                    QKeySequence(QStringLiteral("Ctrl+Q"))),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu *game = barMenu(QStringLiteral("game"), QStringLiteral("Game"));
+    addItem(game, QStringLiteral("connect2"), QStringLiteral("Connect"), QKeySequence(QStringLiteral("Ctrl+N")));
+    addItem(game, QStringLiteral("Listenwindow2"), QStringLiteral("Listen"),
+            QKeySequence(QStringLiteral("Ctrl+L")));
+    addItem(game, QStringLiteral("Lookforopp"), QStringLiteral("Look For Opp."));
+
+    QMenu *chat = barMenu(QStringLiteral("ChatCommands"), QStringLiteral("Chat"));
+    for (int i = 1; i <= 9; ++i) {
+        QAction *macro = addItem(chat, QStringLiteral("Macro%1").arg(i), QString(),
+                                 QKeySequence(QStringLiteral("F%1").arg(i)));
+        connect(macro, &QAction::triggered, this, [this, i] { SendMacro(m_ctx, i - 1); });
+    }
+    addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"), QKeySequence(QStringLiteral("F11")));
+
+    QMenu *gameplay = barMenu(QStringLiteral("gameplay"), QStringLiteral("GamePlay"));
+    QMenu *handPlay = addMenu(gameplay, QStringLiteral("HandGamePlay"), QStringLiteral("Hand Gameplay"));
+    addItem(handPlay, QStringLiteral("DiscardRandom"), QStringLiteral("Discard Card at Random from Hand"));
+    addItem(handPlay, QStringLiteral("ShowHand2"), QStringLiteral("Show Hand"));
+    QMenu *deckPlay = addMenu(gameplay, QStringLiteral("DeckGamePlay"), QStringLiteral("Decks Gameplay"));
+    addItem(deckPlay, QStringLiteral("shuffle"), QStringLiteral("Shuffle Deck"), QKeySequence(QStringLiteral("Ctrl+S")));
+    addItem(deckPlay, QStringLiteral("searchdeck"), QStringLiteral("Search Deck"));
+    addItem(deckPlay, QStringLiteral("ViewXCards"), QStringLiteral("View Top of the Deck"));
+    addItem(gameplay, QStringLiteral("NextPhase"), QStringLiteral("Next Phase"), QKeySequence(QStringLiteral("Ctrl+P")));
+    addItem(gameplay, QStringLiteral("drawcard"), QStringLiteral("Draw Card"), QKeySequence(QStringLiteral("Ctrl+D")));
+    addItem(gameplay, QStringLiteral("DrawAndShow"), QStringLiteral("Draw and Show Card"),
+            QKeySequence(QStringLiteral("Ctrl+W")));
+    addItem(gameplay, QStringLiteral("End_Turn"), QStringLiteral("End Turn"), QKeySequence(QStringLiteral("Ctrl+E")));
+    addItem(gameplay, QStringLiteral("flipcoin"), QStringLiteral("Flip Coin"), QKeySequence(QStringLiteral("Ctrl+F")));
+    addItem(gameplay, QStringLiteral("RollDice"), QStringLiteral("Roll 6d Dice"), QKeySequence(QStringLiteral("Ctrl+R")));
+    addItem(gameplay, QStringLiteral("SearchFusionDeck"), QStringLiteral("Search Fusion Deck"),
+            QKeySequence(QStringLiteral("Ctrl+U")));
+    addItem(gameplay, QStringLiteral("SearchTrash"), QStringLiteral("Search Your Graveyard"),
+            QKeySequence(QStringLiteral("Ctrl+G")));
+    addItem(gameplay, QStringLiteral("SearchOppGraveyard"), QStringLiteral("Search Opp. Graveyard"));
+    addItem(gameplay, QStringLiteral("SubmitLoss"), QStringLiteral("Submit Ladder Loss"));
+
+    QMenu *more = barMenu(QStringLiteral("More"), QStringLiteral("More"));
+    addItem(more, QStringLiteral("Help"), QStringLiteral("Help"));
+    addItem(more, QStringLiteral("CheckForUpdates"), QStringLiteral("Check For Updates"));
+    addItem(more, QStringLiteral("about2"), QStringLiteral("About"), QKeySequence(QStringLiteral("Ctrl+A")));
+
+    // Pop-up menus, never in the menu bar.
+    QMenu *inPlay = addMenu(nullptr, QStringLiteral("CardInPlay"), QStringLiteral("CardInPlay"));
+    addItem(inPlay, QStringLiteral("putintrash"), QStringLiteral("Put in Graveyard"));
+    addItem(inPlay, QStringLiteral("ReturnToHand2"), QStringLiteral("Return to Hand"));
+    addItem(inPlay, QStringLiteral("AddCounter"), QStringLiteral("Add Counter"));
+    addItem(inPlay, QStringLiteral("RemoveCounter"), QStringLiteral("Remove Counter"));
+    addItem(inPlay, QStringLiteral("FlipCardOver"), QStringLiteral("Flip Card Over"));
+    addItem(inPlay, QStringLiteral("TurnCardHorizontal"), QStringLiteral("Turn Card Horiz/Vert"));
+    addItem(inPlay, QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("Remove from Game"));
+    addItem(inPlay, QStringLiteral("ChangeOwnership"), QStringLiteral("Change Ownership"));
+    QMenu *attack = addMenu(inPlay, QStringLiteral("AttackMenu"), QStringLiteral("Attack"));
+    addItem(attack, QStringLiteral("AttackLP"), QStringLiteral("AttackLP"));
+    for (int i = 0; i < 5; ++i)
+        addItem(attack, QStringLiteral("Slot1(%1)").arg(i), QStringLiteral("Slot%1").arg(i + 1));
+
+    QMenu *inHand = addMenu(nullptr, QStringLiteral("cardinhand"), QStringLiteral("cardinhand"));
+    addItem(inHand, QStringLiteral("putintrash2"), QStringLiteral("Put in Graveyard"));
+    addItem(inHand, QStringLiteral("putintoplay"), QStringLiteral("Put into Play"));
+    addItem(inHand, QStringLiteral("putintoplayfacedown"), QStringLiteral("Put into Play (Face Down)"));
+    addItem(inHand, QStringLiteral("putintoplayfacedownhoriz"),
+            QStringLiteral("Put into Play (Face Down/Horiz)"));
+    addItem(inHand, QStringLiteral("putontopofdeck"), QStringLiteral("Put on top of Deck"));
+    addItem(inHand, QStringLiteral("RemoveFromGameFromHand"), QStringLiteral("Remove from Game"));
+    addItem(inHand, QStringLiteral("ShowHand"), QStringLiteral("Show Hand "));
+
+    QMenu *hp = addMenu(nullptr, QStringLiteral("HP"), QStringLiteral("HP"));
+    addItem(hp, QStringLiteral("HPCustom"), QStringLiteral("Custom..."));
+    for (int amount : LpSteps)
+        addItem(hp, hpItemName(false, amount), QStringLiteral("Subtract %1").arg(amount));
+    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
+        addItem(hp, hpItemName(true, *it), QStringLiteral("Add %1").arg(*it));
+    addItem(hp, QStringLiteral("ShowCalc2"), QStringLiteral("Calculator"));
+
+    QMenu *field = addMenu(nullptr, QStringLiteral("PlayField"), QStringLiteral("PlayField"));
+    QMenu *phases = addMenu(field, QStringLiteral("PhaseS"), QStringLiteral("Phases"));
+    addItem(phases, QStringLiteral("PhaseDraw"), QStringLiteral("Draw"));
+    addItem(phases, QStringLiteral("PhaseStandby"), QStringLiteral("Standby"));
+    addItem(phases, QStringLiteral("PhaseMain1"), QStringLiteral("Main 1"));
+    addItem(phases, QStringLiteral("PhaseAttack"), QStringLiteral("Attack"));
+    addItem(phases, QStringLiteral("PhaseMain2"), QStringLiteral("Main 2"));
+    addItem(phases, QStringLiteral("PhaseEnd"), QStringLiteral("End"));
+    QMenu *lp = addMenu(field, QStringLiteral("LP"), QStringLiteral("LP"));
+    addItem(lp, QStringLiteral("LPCustom"), QStringLiteral("Custom..."));
+    for (int amount : LpSteps)
+        addItem(lp, QStringLiteral("LPSub%1").arg(amount), QStringLiteral("Subtract %1").arg(amount));
+    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
+        addItem(lp, QStringLiteral("LPAdd%1").arg(*it), QStringLiteral("Add %1").arg(*it));
+    addItem(lp, QStringLiteral("ShowCalc"), QStringLiteral("Calculator"));
+    addItem(field, QStringLiteral("EndYourTurn"), QStringLiteral("End Your Turn"));
+    addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
+
+    // Items that carry no action yet are shown greyed.
+    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
+        action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+QAction *MainWindow::action(const QString &name) const
+{
+    return m_actions.value(name);
+}
+
+QMenu *MainWindow::menu(const QString &name) const
+{
+    return m_menus.value(name);
+}
+
+void MainWindow::applyMacroCaptions()
+{
+    for (int i = 0; i < 9; ++i)
+        action(QStringLiteral("Macro%1").arg(i + 1))->setText(m_ctx.Macros.value(i));
+}
+
+void MainWindow::startUp()
+{
+    // Steps 1 to 6: the defaults and the window caption.
+    m_ctx.Macros = QStringList(9);
+    m_ctx.OpponentName = QStringLiteral("CPU");
+    m_ctx.log.clear();
+    m_ctx.ChatDocked = true;
+    action(QStringLiteral("VerifyUsername"))->setVisible(false);
+    action(QStringLiteral("SubmitLoss"))->setVisible(false);
+    m_timer2.start();
+    setWindowTitle(QStringLiteral("Tavlora ") + m_ctx.AppVersion);
+    m_ctx.logFile.DuelLogName = startupDuelLogName(m_ctx);
+    // (Step 7, one program per folder, is settled before the window is built.)
+
+    // Steps 8 and 9: the life points.
+    m_menus.value(QStringLiteral("HP"))->menuAction()->setVisible(false);
+    m_ctx.MyLP = 8000;
+    m_ctx.OppLP = 8000;
+    showLifePoints();
+
+    // Steps 10 to 14: the settings.
+    const QString firsttime = readStartupSettings(m_ctx);
+    applyMacroCaptions();
+
+    // Steps 15 to 19: the empty table.
+    action(QStringLiteral("SearchFusionDeck"))->setEnabled(false);
+    if (FileExists(m_ctx.WallpaperPath))
+        SetWallpaper(m_ctx.WallpaperPath);
+    m_ctx.table.createEmptyZones();
+    m_ctx.table.ConnectionMode = QStringLiteral("alone");
+    menu(QStringLiteral("gameplay"))->setEnabled(false);
+    menu(QStringLiteral("gameplay"))->menuAction()->setEnabled(false);
+    menu(QStringLiteral("HP"))->setEnabled(false);
+    m_ctx.CurrentPhase = 1;
+
+    // Step 20 and 21: show the window and greet the user.
+    show();
+    FormAResize();
+    ShowPhase();
+    writeWelcomeLines(m_ctx);
+
+    // Steps 22 to 24: verification, the daily update check, the first-run notices.
+    if (m_ctx.settings.ReadSetting(QStringLiteral("autoverify")) == u"1")
+        emit verifyRequested();
+    if (dailyUpdateCheck(m_ctx) == AfterStart::UpdateWindow)
+        emit updateWindowRequested();
+    else
+        emit deckEditorRequested();
+    firstRunNotices(m_ctx, firsttime);
+}
+
+void MainWindow::ShowPhase()
+{
+    for (int i = 0; i < m_phaseLabels.size(); ++i) {
+        QPalette palette = m_phaseLabels[i]->palette();
+        palette.setColor(QPalette::WindowText,
+                         i + 1 == m_ctx.CurrentPhase ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        m_phaseLabels[i]->setPalette(palette);
+    }
+}
+
+void MainWindow::showLifePoints()
+{
+    auto show = [](QTextEdit *box, qint16 value) {
+        box->setPlainText(QString::number(value));
+        QTextCursor all(box->document());
+        all.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setForeground(LifePointColor(value));
+        all.mergeCharFormat(format);
+    };
+    show(m_text1, m_ctx.MyLP);
+    show(m_text2, m_ctx.OppLP);
+}
+
+void MainWindow::SetWallpaper(const QString &path)
+{
+    if (!FileExists(path))
+        return;
+    m_table->setWallpaper(QImage(path));
+}
+
+void MainWindow::FormAResize()
+{
+    if (isMinimized())
+        return;
+    constexpr int k = FormDesign::TwipsPerPixel;
+    const QSize twips((m_central->width()) * k, (m_central->height() + menuBar()->height()) * k);
+    m_layout = tavlora::FormAResize(twips, m_ctx.ChatDocked);
+
+    placeTwips(m_table, 1920, 360, m_layout.playsurfaceWidth, m_layout.playsurfaceHeight);
+    placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
+    if (!m_layout.docked) {
+        m_table->setVisibleHeight(-1);
+        return;
+    }
+    const int menuTwips = menuBar()->height() * k;
+    placeTwips(m_chatText, 1920, m_layout.chattextTop - menuTwips, m_layout.chattextWidth, 285);
+    placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop - menuTwips, 735, 285);
+    // The log sits just above the input line and over the lower part of the surface, which no
+    // card reaches; the surface scales to what is left in view.
+    const int chatHeight = std::max(0, m_layout.chatHeight);
+    const int chatTop = m_layout.chattextTop - menuTwips - 60 - chatHeight;
+    placeTwips(m_chat, 1920, chatTop, m_layout.chatWidth, chatHeight);
+    m_chat->setVisible(chatHeight > 0);
+    m_chat->raise();
+    m_table->setVisibleHeight(std::max(0, (chatTop - 360) / k));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormAResize();
+}
+
+void MainWindow::sendChat()
+{
+    if (SendChat(m_ctx, m_chatText->text()))
+        m_chatText->clear();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chat->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint docPoint = mouse->position().toPoint() +
+                                QPoint(m_chat->horizontalScrollBar()->value(),
+                                       m_chat->verticalScrollBar()->value());
+        const int position =
+            m_chat->document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
+        if (position >= 0)
+            m_ctx.log.clickAt(position);
+    }
+    if (watched == m_text1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        QMenu *hp = menu(QStringLiteral("HP"));
+        if (hp->isEnabled())
+            hp->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_shuttingDown) {
+        event->accept();
+        return;
+    }
+    if (!m_ctx.askYesNo(StartupText::QuitQuestion)) {
+        event->ignore();
+        return;
+    }
+    m_shuttingDown = true;
+    m_timer2.stop();
+    for (int n = 0; n <= TableGeometry::MaxTableNo; ++n)
+        m_ctx.table.UnloadTableCard(n);
+    emit closeOtherWindows();
+    if (m_ctx.logFile.DuelLogging)
+        m_ctx.logFile.WriteDuelLog(QStringLiteral("User Terminated Program\r\n"), true);
+    event->accept();
+}
+
+} // namespace tavlora

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/form_layout.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace tavlora {
+
+class AppContext;
+class PageLoader;
+class PresenceReport;
+class TableView;
+
+// FormA: the table, the hand, the life points, the phase labels, the two card panels and the
+// log, with the menu bar that carries every table command. Thin: it shows the context's state
+// and turns input into calls on it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the start-up sequence: settings, the empty table, the welcome lines, and then asks
+    // for the window that comes next (see the signals).
+    void startUp();
+
+    void FormAResize();
+    void ShowPhase();
+    // Shows the life-point values in their boxes, coloured by value.
+    void showLifePoints();
+    void SetWallpaper(const QString &path);
+
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    TableView *tableView() const { return m_table; }
+    const FormLayout &layoutTwips() const { return m_layout; }
+
+signals:
+    // Start-up asks for the next window; later parts of the program answer these.
+    void verifyRequested();
+    void updateWindowRequested();
+    void deckEditorRequested();
+    // Shutdown: every other window closes.
+    void closeOtherWindows();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
+                     const QKeySequence &shortcut = {});
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    void placeTwips(QWidget *widget, int left, int top, int width, int height);
+    void applyMacroCaptions();
+    void sendChat();
+
+    AppContext &m_ctx;
+    PageLoader &m_browser;
+    std::unique_ptr<PresenceReport> m_presence;
+    FormLayout m_layout;
+    bool m_shuttingDown = false;
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    TableView *m_table = nullptr;
+    QWidget *m_central = nullptr;
+    QListWidget *m_hand = nullptr;
+    QLabel *m_handLabel = nullptr;
+    QTextEdit *m_text1 = nullptr;
+    QTextEdit *m_text2 = nullptr;
+    QTextEdit *m_selectedCard = nullptr;
+    QTextEdit *m_lastCardPlayed = nullptr;
+    QTextEdit *m_chat = nullptr;
+    QLineEdit *m_chatText = nullptr;
+    QPushButton *m_chatSend = nullptr;
+    QList<QLabel *> m_phaseLabels;
+    QTimer m_timer2;
+};
+
+} // namespace tavlora

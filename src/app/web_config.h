@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tavlora {
+
+// Addresses of the maker's web service and of the sites the welcome lines point to. Only page
+// names and query keys are fixed by the program; the addresses themselves live here.
+struct WebConfig {
+    QString serviceBase = QStringLiteral("http://www.tavlora.example/");
+    QString newsSite = QStringLiteral("http://www.tavlora.example/news/");
+    QStringList strategySites = {QStringLiteral("http://www.kestrith-tactics.example/"),
+                                 QStringLiteral("http://www.duelistsden.example/"),
+                                 QStringLiteral("http://www.deckforge.example/")};
+    QString rankingCounter = QStringLiteral("http://www.cardtoplist.example/in.php?site=tavlora");
+
+    QString page(const QString &name) const { return serviceBase + name; }
+};
+
+} // namespace tavlora

@@ -1,0 +1,217 @@
+#include "card_database.h"
+
+#include "cards/file_util.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tavlora {
+
+CardDatabase::CardDatabase(QString programDir)
+    : m_programDir(std::move(programDir))
+{
+}
+
+bool CardDatabase::isValidSetCode(const QString &set)
+{
+    if (set.isEmpty() || set.size() > 64)
+        return false;
+    for (const QChar c : set) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+QString CardDatabase::setFilePath(const QString &set) const
+{
+    if (!isValidSetCode(set))
+        return {};
+    return m_programDir + QStringLiteral("/sets/") + set.toLower() + QStringLiteral(".ptcg");
+}
+
+QString CardDatabase::indexFilePath(const QString &set) const
+{
+    if (!isValidSetCode(set))
+        return {};
+    return m_programDir + QStringLiteral("/sets/") + set.toLower() + QStringLiteral(".cnl");
+}
+
+bool CardDatabase::setExists(const QString &set) const
+{
+    return FileExists(setFilePath(set));
+}
+
+std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set) const
+{
+    const QString path = setFilePath(set);
+    if (path.isEmpty())
+        return nullptr;
+    const QFileInfo info(path);
+    const QString key = set.toLower();
+    if (!info.exists() || !info.isFile()) {
+        m_cache.remove(key);
+        return nullptr;
+    }
+    const QDateTime modified = info.lastModified();
+    auto it = m_cache.find(key);
+    if (it != m_cache.end() && it->modified == modified && it->size == info.size())
+        return it->ini;
+    auto ini = std::make_shared<const IniFile>(IniFile::load(path));
+    m_cache.insert(key, Cached{ini, modified, info.size()});
+    return ini;
+}
+
+QString CardDatabase::cardValue(const QString &set, const QString &name, const QString &key) const
+{
+    const auto ini = setFile(set);
+    return ini ? iniValueResult(ini->value(name, key)) : QString();
+}
+
+bool isTrueText(const QString &text)
+{
+    const QString t = trimBlanks(text);
+    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    return IsWholeNumber(t) && toWholeNumber(t) != 0;
+}
+
+namespace {
+bool isFaceDownName(const QString &name)
+{
+    return name == CardNames::FaceDown || name == CardNames::Back || name == CardNames::Extras;
+}
+} // namespace
+
+CardRecord CardDatabase::cardInfoFrom(const IniFile &ini, const QString &set, const QString &name,
+                                      bool fusionOnly)
+{
+    CardRecord card;
+    auto value = [&](const char *key) {
+        return iniValueResult(ini.value(name, QString::fromLatin1(key)));
+    };
+    card.fromFusion = isTrueText(value("fusion"));
+    if (fusionOnly)
+        return card;
+    card.group = value("group");
+    if (card.group.isEmpty()) {
+        card.name = CardNames::Bad;
+        return card;
+    }
+    card.name = name;
+    card.set = set;
+    card.def = value("def");
+    card.type = value("type");
+    card.atk = value("atk");
+    card.icon = value("icon");
+    card.desc = value("desc");
+    card.level = value("level");
+    card.errata = value("errata");
+    return card;
+}
+
+CardRecord CardDatabase::LoadCardInfo(const QString &set, const QString &name,
+                                      bool fusionOnly) const
+{
+    CardRecord card;
+    if (isFaceDownName(name)) {
+        card.name = CardNames::FaceDown;
+        return card;
+    }
+    const auto ini = setFile(set);
+    if (!ini) {
+        card.name = CardNames::Bad;
+        return card;
+    }
+    return cardInfoFrom(*ini, set, name, fusionOnly);
+}
+
+CardRecord CardDatabase::cardStatsFrom(const IniFile &ini, const QString &name)
+{
+    CardRecord card;
+    auto value = [&](const char *key) {
+        return iniValueResult(ini.value(name, QString::fromLatin1(key)));
+    };
+    card.group = value("group");
+    card.type = value("type");
+    card.atk = value("atk");
+    card.icon = value("icon");
+    card.def = value("def");
+    card.level = value("level");
+    return card;
+}
+
+CardRecord CardDatabase::LoadCardStats(const QString &set, const QString &name) const
+{
+    const auto ini = setFile(set);
+    if (!ini) {
+        CardRecord card;
+        card.name = CardNames::Bad;
+        return card;
+    }
+    return cardStatsFrom(*ini, name);
+}
+
+QStringList CardDatabase::setCodes() const
+{
+    QDir dir(m_programDir + QStringLiteral("/sets"));
+    QStringList codes;
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.ptcg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &file : files) {
+        const QString code = file.left(file.size() - 5);
+        if (isValidSetCode(code))
+            codes.append(code.toLower());
+    }
+    codes.removeDuplicates();
+    return codes;
+}
+
+QString CardDatabase::buildIndexText(const QString &setFileText)
+{
+    // Lines end in CR LF; a set file with bare LF line ends is accepted too.
+    QString index;
+    qsizetype pos = 0;
+    const qsizetype size = setFileText.size();
+    while (pos < size) {
+        qsizetype end = setFileText.indexOf(u'\n', pos);
+        if (end < 0)
+            end = size;
+        qsizetype lineEnd = end;
+        if (lineEnd > pos && setFileText[lineEnd - 1] == u'\r')
+            --lineEnd;
+        const QString line = trimBlanks(setFileText.mid(pos, lineEnd - pos));
+        pos = end + 1;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            index += trimBlanks(line.mid(1, line.size() - 2));
+            index += QStringLiteral("\r\n");
+        }
+    }
+    return index;
+}
+
+bool CardDatabase::ensureIndex(const QString &set) const
+{
+    const QString indexPath = indexFilePath(set);
+    if (indexPath.isEmpty())
+        return false;
+    if (FileExists(indexPath))
+        return true;
+    if (!setExists(set))
+        return false;
+    return WriteTextFile(buildIndexText(ReadTextFile(setFilePath(set))), indexPath);
+}
+
+QStringList CardDatabase::readIndex(const QString &set) const
+{
+    const QString text = ReadTextFile(indexFilePath(set));
+    QStringList names;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (!line.isEmpty())
+            names.append(line);
+    }
+    return names;
+}
+
+} // namespace tavlora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cards/ini_file.h"
+#include "table/card_record.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tavlora {
+
+// The card database: the set files in <program folder>/sets. Each set file is parsed once and
+// kept in memory until it changes on disk, so looking a card up reads no file. Set codes are
+// validated (letters and digits only) before they become paths; anything else is a missing set.
+class CardDatabase {
+public:
+    explicit CardDatabase(QString programDir);
+
+    const QString &programDir() const { return m_programDir; }
+
+    static bool isValidSetCode(const QString &set);
+    // <program folder>/sets/<set lower-cased>.ptcg, empty for an invalid code.
+    QString setFilePath(const QString &set) const;
+    QString indexFilePath(const QString &set) const;
+    bool setExists(const QString &set) const;
+
+    // The parsed set file, or null when the set does not exist. Re-parsed when the file changed.
+    std::shared_ptr<const IniFile> setFile(const QString &set) const;
+
+    // One key of one card, with the INI value rule (cut to 749 characters, trimmed).
+    QString cardValue(const QString &set, const QString &name, const QString &key) const;
+
+    CardRecord LoadCardInfo(const QString &set, const QString &name, bool fusionOnly) const;
+    CardRecord LoadCardStats(const QString &set, const QString &name) const;
+    // The same lookups on a set file already in hand (the search walks many cards of one set).
+    static CardRecord cardInfoFrom(const IniFile &ini, const QString &set, const QString &name,
+                                   bool fusionOnly);
+    static CardRecord cardStatsFrom(const IniFile &ini, const QString &name);
+
+    // Set codes of every set file in the folder, lower-cased, sorted.
+    QStringList setCodes() const;
+
+    // The card-name index (.cnl) beside the set file: built from the set file when missing, never
+    // rebuilt while it exists. Returns false when the set does not exist or the index could not
+    // be written.
+    bool ensureIndex(const QString &set) const;
+    // Card names from the index, in set-file order; empty lines skipped.
+    QStringList readIndex(const QString &set) const;
+    static QString buildIndexText(const QString &setFileText);
+
+    void clearCache() const { m_cache.clear(); }
+
+private:
+    struct Cached {
+        std::shared_ptr<const IniFile> ini;
+        QDateTime modified;
+        qint64 size = -1;
+    };
+    QString m_programDir;
+    mutable QHash<QString, Cached> m_cache;
+};
+
+// True for the Boolean text for true: True in any letter case, or a non-zero whole number.
+bool isTrueText(const QString &text);
+
+} // namespace tavlora

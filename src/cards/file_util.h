@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace tavlora {
+
+// False for an empty path; otherwise true exactly when path names an existing file.
+bool FileExists(const QString &path);
+
+// True when text, trimmed of blanks, converts to a signed 16-bit whole number: a decimal number
+// that rounds into -32768..32767.
+bool IsWholeNumber(const QString &text);
+
+// The value IsWholeNumber accepted, rounded half to even; 0 when it is not a whole number.
+qint16 toWholeNumber(const QString &text);
+
+// The whole content of a text file, empty when the file does not exist. Falls back to a
+// block-wise read when the one-piece read fails.
+QString ReadTextFile(const QString &path);
+
+// Creates or replaces the file with text followed by CR LF. The old file survives a failed write.
+bool WriteTextFile(const QString &text, const QString &path);
+
+// Empty text, or nothing but A-Z, a-z and 0-9 once every "#", ".", "-", blank, "'" and "," is
+// removed.
+bool IsPlainText(const QString &text);
+
+// Strips blanks (spaces and tabs) at both ends, as the private-profile functions do.
+QString trimBlanks(const QString &text);
+
+} // namespace tavlora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tavlora {
+
+class AppContext;
+
+namespace ChatLimits {
+constexpr int MaxLength = 80;
+constexpr int TrimAbove = 4096;
+constexpr int KeepFrom = 3071; // 0-based: the first 3071 characters are dropped
+} // namespace ChatLimits
+
+// One chat line typed by the local user. Returns true when the line was sent (the input line is
+// then cleared); an empty line does nothing, an over-long one is refused with a notice.
+bool SendChat(AppContext &ctx, const QString &text);
+
+// A macro: sent whole, no length check, no trimming of the log.
+void SendMacro(AppContext &ctx, int index);
+
+} // namespace tavlora

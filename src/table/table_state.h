@@ -1,0 +1,137 @@
+#pragma once
+
+#include "table/card_record.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+namespace tavlora {
+
+// Twip geometry of the table (1440 twips per inch).
+namespace TableGeometry {
+constexpr int CardWidth = 855;
+constexpr int CardHeight = 1215;
+constexpr int LabelHeight = 255;
+constexpr int NameLabelOffset = 220; // the name caption sits this far above the card
+constexpr int Rows = 4;
+constexpr int Columns = 7;
+constexpr std::array<int, Rows> RowTop = {65, 1400, 3695, 5030};
+constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 5250, 6285};
+constexpr int MaxTableNo = 120;
+constexpr int TableUpperBound = 121;
+constexpr int DeckUpperBound = 60;
+} // namespace TableGeometry
+
+// Colours the table controls use.
+namespace TableColors {
+inline QColor ownBorder() { return QColor(0xFF, 0xFF, 0xFF); }
+inline QColor opponentBorder() { return QColor(0x00, 0x00, 0xFF); }
+} // namespace TableColors
+
+// What the four controls of one table number show: the card picture box, the name caption above
+// it, the border rectangle and the counter caption below it. Views paint exactly this.
+struct TableSlot {
+    bool loaded = false; // the four controls exist
+    // cardstencil(n)
+    bool visible = false;
+    QRect rect{0, 0, TableGeometry::CardWidth, TableGeometry::CardHeight};
+    QImage picture;
+    QColor backColor{0xFF, 0xC0, 0x80};
+    // Label5(n)
+    QString nameCaption;
+    bool nameVisible = false;
+    // Shape1(n)
+    bool borderVisible = false;
+    QColor borderColor = TableColors::ownBorder();
+    // Label4(n)
+    QString counterCaption;
+    bool counterVisible = false;
+    // higher values are painted above lower ones
+    int zOrder = 0;
+
+    QRect nameRect() const
+    {
+        return {rect.left(), rect.top() - TableGeometry::NameLabelOffset, TableGeometry::CardWidth,
+                TableGeometry::LabelHeight};
+    }
+    QRect counterRect() const
+    {
+        return {rect.left(), rect.bottom() + 1, TableGeometry::CardWidth,
+                TableGeometry::LabelHeight};
+    }
+};
+
+// One player's side of the duel: the zones, the table numbers' controls as data, the zone grid
+// and the table globals. Zones keep the upper-bound convention of the game: entry 0 stays empty
+// and a zone of upper bound u has u + 1 entries.
+class TableState : public QObject {
+    Q_OBJECT
+public:
+    explicit TableState(QObject *parent = nullptr);
+
+    QVector<CardRecord> DeckCards;
+    QVector<CardRecord> HandCards;
+    QVector<CardRecord> GraveCards;
+    QVector<CardRecord> FusionCards;
+    QVector<CardRecord> TableCards;
+    std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> ZoneGrid{};
+
+    qint16 ActiveCard = 0;
+    qint16 DrawCount = 0;
+    qint16 CardsLeft = 0;
+    bool DeckLoaded = false;
+    QString DrawHistory;
+    QString ViewMode;
+    bool WatcherMode = false;
+    qint16 HoldState = 0;
+    QString ConnectionMode = QStringLiteral("alone");
+
+    // Re-creates the zones empty, as at start-up and after a game reset.
+    void createEmptyZones();
+
+    // False when n is outside 0..120. Otherwise grows TableCards to upper bound 121, loads the
+    // four controls of n where they are not loaded yet (new ones start invisible) and returns true.
+    bool EnsureTableSlot(int n);
+    // Unloads the four controls of n (0..120) and clears its picture. TableCards(n) stays.
+    void UnloadTableCard(int n);
+    bool ControlExists(int n) const;
+
+    // Moves the live cards of the draw pile to entries 1..CardsLeft in their order; every other
+    // entry becomes "DRAWN".
+    void CompactDeck();
+
+    const TableSlot &slot(int n) const { return m_slots[size_t(n)]; }
+    // Changes a loaded slot and tells the views. Does nothing for an unloaded or invalid number.
+    template <typename Change> void updateSlot(int n, Change change)
+    {
+        if (!ControlExists(n))
+            return;
+        change(m_slots[size_t(n)]);
+        emit slotChanged(n);
+    }
+    // Puts the controls of n above every other card.
+    void bringToFront(int n);
+
+    // The hand list's rows, as the hand list box shows them.
+    const QStringList &handRows() const { return m_handRows; }
+    void setHandRows(const QStringList &rows);
+    QString handCaption() const;
+
+signals:
+    void slotChanged(int n);
+    void zonesReset();
+    void handChanged();
+
+private:
+    std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
+    QStringList m_handRows;
+    int m_topZ = 0;
+};
+
+} // namespace tavlora
