@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QMetaType>
 #include <QtGlobal>
 
 namespace tavlora {
@@ -40,3 +41,5 @@ inline const QString Bad = QStringLiteral("bad card");
 } // namespace CardNames
 
 } // namespace tavlora
+
+Q_DECLARE_METATYPE(tavlora::CardRecord)

@@ -1,0 +1,140 @@
+#include "cards/ini_file.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tavlora;
+using tavlora::test::readFile;
+
+namespace {
+
+struct ReadCase {
+    const char *label;
+    QByteArray file;
+    const char *section;
+    const char *key;
+    QString expected;
+};
+
+QString repeated(char c, int n)
+{
+    return QString(n, QChar::fromLatin1(c));
+}
+
+QByteArray longValueFile()
+{
+    return "[s]\r\nk=" + QByteArray(800, 'a') + "\r\n";
+}
+
+} // namespace
+
+TEST(ReadIniValue, FollowsThePrivateProfileRules)
+{
+    const ReadCase cases[] = {
+        {"plain", "[s]\r\nk=v\r\n", "s", "k", QStringLiteral("v")},
+        {"section and key in any case", "[Settings]\r\nUSERNAME=Ann\r\n", "SETTINGS", "username",
+         QStringLiteral("Ann")},
+        {"key asked in upper case is looked up lower", "[s]\r\nkey=v\r\n", "s", "KEY",
+         QStringLiteral("v")},
+        {"blanks around key and value", "[ s ]\r\n  k  =   v w  \r\n", "s", "k",
+         QStringLiteral("v w")},
+        {"first key wins", "[s]\r\nk=1\r\nk=2\r\n", "s", "k", QStringLiteral("1")},
+        {"first section wins", "[s]\r\na=1\r\n[S]\r\na=2\r\nb=3\r\n", "s", "b", QString()},
+        {"value after the first equals sign", "[s]\r\nk=a=b\r\n", "s", "k", QStringLiteral("a=b")},
+        {"enclosing quotes are dropped", "[s]\r\nk=\"quoted text\"\r\n", "s", "k",
+         QStringLiteral("quoted text")},
+        {"inner quotes stay", "[s]\r\nk=say \"hi\"\r\n", "s", "k", QStringLiteral("say \"hi\"")},
+        {"an 800-character value is cut to 749", longValueFile(), "s", "k", repeated('a', 749)},
+        {"missing key", "[s]\r\nk=v\r\n", "s", "x", QString()},
+        {"missing section", "[s]\r\nk=v\r\n", "t", "k", QString()},
+        {"empty file", "", "s", "k", QString()},
+        {"LF line ends", "[s]\nk=v\nj=w\n", "s", "j", QStringLiteral("w")},
+        {"no line end at all", "[s]\r\nk=v", "s", "k", QStringLiteral("v")},
+        {"key before any section is ignored", "k=v\r\n[s]\r\n", "s", "k", QString()},
+        {"binary junk around", QByteArray("\x00\xff\x01[s]\r\n\x00k=v\r\nk=\x02\r\n", 20), "s",
+         "k", QString()},
+        {"Windows-1252 bytes", "[s]\r\nk=caf\xe9 \x80\r\n", "s", "k",
+         QStringLiteral("caf\u00e9 \u20ac")},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[s]\r\nk=caf\xc3\xa9\r\n", "s", "k",
+         QStringLiteral("caf\u00e9")},
+    };
+    QTemporaryDir dir;
+    for (const ReadCase &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("case.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+        EXPECT_EQ(ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), path),
+                  c.expected)
+            << c.label;
+    }
+    EXPECT_EQ(ReadIniValue(QStringLiteral("s"), QStringLiteral("k"), dir.filePath("none.ini")),
+              QString());
+}
+
+TEST(ReadIniValue, OverlongLinesAndHugeFilesDoNotHang)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[s]\r\nk=" + QByteArray(2'000'000, 'x') + "\r\nj=ok\r\n");
+    file.close();
+    EXPECT_EQ(ReadIniValue(QStringLiteral("s"), QStringLiteral("k"), path).size(), 749);
+    EXPECT_EQ(ReadIniValue(QStringLiteral("s"), QStringLiteral("j"), path), QStringLiteral("ok"));
+}
+
+TEST(WriteIniValue, CreatesFileAndSectionWithUpperCaseKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("username"),
+                              QStringLiteral("Ann"), path));
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("lang"), QString(), path));
+    EXPECT_EQ(readFile(path), QByteArray("[settings]\r\nUSERNAME=Ann\r\nLANG=\r\n"));
+    EXPECT_EQ(ReadIniValue(QStringLiteral("settings"), QStringLiteral("username"), path),
+              QStringLiteral("Ann"));
+}
+
+TEST(WriteIniValue, ReplacesTheKeyAndKeepsEveryOtherLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    const QByteArray before = "; my notes\r\n[other]\r\nusername=keep\r\n\r\n[Settings]\r\n"
+                              "slot1=  hello  \r\nUserName=old\nwallpaper=x\r\n\r\n[last]\r\na=b";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("username"),
+                              QStringLiteral("New"), path));
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("chattrans"),
+                              QStringLiteral("150"), path));
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("last"), QStringLiteral("c"), QStringLiteral("d"), path));
+    EXPECT_EQ(readFile(path),
+              QByteArray("; my notes\r\n[other]\r\nusername=keep\r\n\r\n[Settings]\r\n"
+                         "slot1=  hello  \r\nUSERNAME=New\r\nwallpaper=x\r\nCHATTRANS=150\r\n\r\n"
+                         "[last]\r\na=b\r\nC=d\r\n"));
+}
+
+TEST(WriteIniValue, LineBreaksInAValueCannotPlantKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("username"),
+                              QStringLiteral("Ann\r\nlang=/etc/passwd"), path));
+    EXPECT_EQ(ReadIniValue(QStringLiteral("settings"), QStringLiteral("lang"), path), QString());
+    EXPECT_EQ(ReadIniValue(QStringLiteral("settings"), QStringLiteral("username"), path),
+              QStringLiteral("Ann  lang=/etc/passwd"));
+}
+
+TEST(WriteIniValue, AWriteThatCannotHappenLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(WriteIniValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"),
+                               dir.filePath(QStringLiteral("no/such/folder/x.ini"))));
+}

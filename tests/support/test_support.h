@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "app/services.h"
+#include "table/random_source.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <ostream>
+#include <memory>
+
+namespace tavlora::test {
+
+// Records every dialog and answers from a script.
+class ScriptedPrompt : public UserPrompt {
+public:
+    struct Shown {
+        QString kind; // "message", "question", "input", "open", "save"
+        QString text;
+        QString caption;
+    };
+    std::vector<Shown> shown;
+    std::deque<bool> yesNoAnswers;          // default: yes
+    std::deque<QString> textAnswers; // a null QString cancels; default: cancel
+    std::deque<QString> fileAnswers;        // default: cancel
+
+    void showMessage(const QString &text, const QString &caption) override;
+    bool askYesNo(const QString &text, const QString &caption) override;
+    std::optional<QString> askText(const QString &prompt, const QString &title,
+                                   const QString &initial) override;
+    QString openFileName(const QString &caption, const QString &startPath,
+                         const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &startPath,
+                         const QString &filter) override;
+
+    QStringList messages() const;
+};
+
+class FixedClock : public Clock {
+public:
+    QDateTime time = QDateTime(QDate(2003, 1, 14), QTime(9, 5, 30));
+    QDateTime now() const override { return time; }
+};
+
+class RecordingUrlOpener : public UrlOpener {
+public:
+    QList<QUrl> opened;
+    void open(const QUrl &url) override { opened.append(url); }
+};
+
+class RecordingPageLoader : public PageLoader {
+public:
+    QStringList calls;
+    void load(const QUrl &url) override { calls.append(QStringLiteral("load ") + url.toString(QUrl::FullyEncoded)); }
+    void refresh() override { calls.append(QStringLiteral("refresh")); }
+};
+
+// A program folder in a temporary directory with a context on it and scripted services.
+struct TestProgram {
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    FixedClock clock;
+    MtRandomSource random{12345};
+    RecordingUrlOpener urls;
+    RecordingPageLoader browser;
+    std::unique_ptr<AppContext> ctx;
+
+    TestProgram();
+    QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
+    // Writes a file below the program folder (folders created), bytes as given.
+    void writeFile(const QString &relative, const QByteArray &bytes) const;
+    // Copies the fixture folder tests/data/<name> into the program folder.
+    void copyFixture(const QString &name) const;
+    // Copies the program's bundled data (data/) into the program folder.
+    void copyBundledData() const;
+};
+
+QByteArray readFile(const QString &path);
+
+} // namespace tavlora::test
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &text : list)
+        *os << '"' << text.toStdString() << "\" ";
+    *os << '}';
+}

@@ -1,0 +1,120 @@
+#include "table/random_source.h"
+#include "table/table_state.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tavlora;
+
+namespace {
+
+CardRecord named(const QString &name, qint16 tableNo = 0)
+{
+    CardRecord card;
+    card.name = name;
+    card.tableNo = tableNo;
+    return card;
+}
+
+QStringList deckNames(const TableState &t)
+{
+    QStringList names;
+    for (qsizetype i = 1; i < t.DeckCards.size(); ++i)
+        names.append(t.DeckCards[i].name);
+    return names;
+}
+
+} // namespace
+
+TEST(TableState, StartsWithTheEmptyZones)
+{
+    TableState t;
+    EXPECT_EQ(t.DeckCards.size(), 61);
+    EXPECT_EQ(t.HandCards.size(), 1);
+    EXPECT_EQ(t.GraveCards.size(), 1);
+    EXPECT_EQ(t.FusionCards.size(), 1);
+    EXPECT_EQ(t.TableCards.size(), 122);
+    for (const auto &row : t.ZoneGrid)
+        for (qint16 cell : row)
+            EXPECT_EQ(cell, 0);
+    EXPECT_EQ(t.ConnectionMode, QStringLiteral("alone"));
+}
+
+TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
+{
+    TableState t;
+    t.DeckCards = {CardRecord{}, named("A", 1), named("DRAWN", 2), named("B", 3), CardRecord{},
+                   named("xDRAWNx", 5), named("C", 6)};
+    t.CompactDeck();
+    EXPECT_EQ(t.CardsLeft, 3);
+    EXPECT_EQ(deckNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
+    EXPECT_EQ(t.DeckCards[2].tableNo, 3); // records travel whole
+    EXPECT_TRUE(t.DeckCards[0].name.isEmpty());
+
+    TableState drawn;
+    drawn.DeckCards = {CardRecord{}, named("DRAWN"), named("DRAWN")};
+    drawn.CompactDeck();
+    EXPECT_EQ(drawn.CardsLeft, 0);
+    EXPECT_EQ(deckNames(drawn), QStringList({"DRAWN", "DRAWN"}));
+
+    TableState empty; // a fresh pile of 60 empty entries
+    empty.CompactDeck();
+    EXPECT_EQ(empty.CardsLeft, 0);
+    EXPECT_EQ(deckNames(empty), QStringList(60, "DRAWN"));
+}
+
+TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
+{
+    TableState t;
+    QSignalSpy changed(&t, &TableState::slotChanged);
+    for (int bad : {-1, 121, 32767, -32768})
+        EXPECT_FALSE(t.EnsureTableSlot(bad)) << bad;
+    EXPECT_EQ(changed.count(), 0);
+
+    t.TableCards.resize(10); // as after a soft reset
+    EXPECT_TRUE(t.EnsureTableSlot(120));
+    EXPECT_EQ(t.TableCards.size(), 122);
+    EXPECT_TRUE(t.ControlExists(120));
+    EXPECT_FALSE(t.slot(120).visible); // new controls start invisible
+    EXPECT_TRUE(t.EnsureTableSlot(0));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(t.EnsureTableSlot(120)); // already loaded: nothing changes
+    EXPECT_EQ(changed.count(), 2);
+
+    t.updateSlot(120, [](TableSlot &s) {
+        s.visible = true;
+        s.nameCaption = QStringLiteral("Storm Wolf");
+    });
+    t.TableCards[120] = named("Storm Wolf", 120);
+    t.UnloadTableCard(120);
+    EXPECT_FALSE(t.ControlExists(120));
+    EXPECT_FALSE(t.slot(120).visible);
+    EXPECT_EQ(t.TableCards[120].name, QStringLiteral("Storm Wolf")); // the record stays
+    t.UnloadTableCard(121);                                         // out of range: nothing
+    t.updateSlot(5, [](TableSlot &s) { s.visible = true; });         // not loaded: nothing
+    EXPECT_FALSE(t.slot(5).visible);
+}
+
+TEST(RandomBetween, IsUniformOverItsRange)
+{
+    MtRandomSource random(7);
+    struct Case {
+        int low, high, min, max;
+    };
+    for (const Case c : {Case{0, 6, 1, 6}, Case{1, 5, 1, 5}, Case{500, 1000, 500, 1000},
+                         Case{-10, 3, 1, 3}, Case{4, 4, 4, 4}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 4000; ++i) {
+            const int r = RandomBetween(random, c.low, c.high);
+            ASSERT_GE(r, c.min);
+            ASSERT_LE(r, c.max);
+            seen.insert(r);
+        }
+        if (c.max - c.min < 20) {
+            EXPECT_EQ(int(seen.size()), c.max - c.min + 1) << c.low << ".." << c.high;
+        }
+    }
+}
