@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavlora::bench {
+
+// A figure that must stay within `limit` times its baseline, both measured in the same run.
+struct Ratio {
+    std::string measured;
+    std::string baseline;
+    double limit;
+};
+
+std::vector<Ratio> &ratios();
+
+// Registers a ratio at start-up: `static RatioCheck check{"BM_A", "BM_B", 0.5};`
+struct RatioCheck {
+    RatioCheck(std::string measured, std::string baseline, double limit)
+    {
+        ratios().push_back({std::move(measured), std::move(baseline), limit});
+    }
+};
+
+} // namespace tavlora::bench

@@ -1,0 +1,59 @@
+// The cost of one log line must not grow with the log.
+#include "app/app_context.h"
+#include "bench_ratios.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tavlora;
+
+class SilentPrompt : public UserPrompt {
+public:
+    void showMessage(const QString &, const QString &) override {}
+    bool askYesNo(const QString &, const QString &) override { return true; }
+    std::optional<QString> askText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// A typical line of a duel: a card link and a life-point number.
+QString duelLine(int i)
+{
+    static const char *cards[] = {"Lantern Warden #9", "Dr. Quillon", "Ash, the Ember Drake",
+                                  "Cinderfall", "Nightglass Assassin"};
+    static const char *sets[] = {"lob", "lob", "lob", "lob", "mrw"};
+    const int k = i % 5;
+    return QStringLiteral("Ann has put down a {card='%1' set='%2'} and loses %3 LP (%4 LP)")
+        .arg(QString::fromLatin1(cards[k]), QString::fromLatin1(sets[k]))
+        .arg(100 + i % 7 * 50)
+        .arg(8000 - i % 8000);
+}
+
+void BM_AddToLog(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SilentPrompt prompt;
+    SystemClock clock;
+    MtRandomSource random(1);
+    AppContext ctx(QStringLiteral(TAVLORA_BUNDLED_DATA), {&prompt, &clock, &random, nullptr});
+    ctx.UserName = QStringLiteral("Ann");
+    ctx.OpponentName = QStringLiteral("Bob");
+    const int existing = int(state.range(0));
+    for (int i = 0; i < existing; ++i)
+        ctx.log.AddToLog(duelLine(i), QStringLiteral("Game"), i % 2 == 0);
+    int i = existing;
+    for (auto _ : state)
+        ctx.log.AddToLog(duelLine(i++), QStringLiteral("Game"), true);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddToLog)->Arg(100)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+const tavlora::bench::RatioCheck addToLogRatio{"BM_AddToLog/20000", "BM_AddToLog/100", 1.5};
+
+} // namespace
