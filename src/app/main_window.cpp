@@ -88,7 +88,11 @@ MainWindow::~MainWindow() = default;
 void MainWindow::placeTwips(QWidget *widget, int left, int top, int width, int height)
 {
     constexpr int k = FormDesign::TwipsPerPixel;
-    widget->setGeometry(left / k, top / k, std::max(0, width / k), std::max(0, height / k));
+    int w = std::max(0, width / k);
+    // a caption never gets cut off where the user's font is wider than the design's
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        w = std::max(w, label->sizeHint().width());
+    widget->setGeometry(left / k, top / k, w, std::max(0, height / k));
 }
 
 void MainWindow::buildControls()

@@ -14,6 +14,7 @@ namespace {
 // The part of the table that cards can reach, in twips.
 constexpr double TableWidth = 7815.0;
 constexpr double TableHeight = 6380.0;
+constexpr double PlayfieldWidth = 10060.0;
 constexpr double DesignScale = 1.0 / 15.0;
 } // namespace
 
@@ -72,10 +73,10 @@ void TableView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), QColor(0x20, 0x50, 0x30));
     if (!m_wallpaper.isNull()) {
-        // cover the surface, keeping the picture's proportions
-        const QSizeF cover =
-            QSizeF(m_wallpaper.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(QPointF(0, 0), cover), m_wallpaper);
+        // The playfield covers the table at its smallest laid-out size, in table coordinates,
+        // so its zones stay under the cards at every scale.
+        painter.drawImage(toPixels(QRect(0, 0, int(PlayfieldWidth), int(TableHeight))),
+                          m_wallpaper);
     }
 
     std::array<int, TableGeometry::MaxTableNo + 1> order{};
