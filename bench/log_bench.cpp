@@ -22,15 +22,14 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
-// A typical line of a duel: a card link and a life-point number.
+// A typical line of a duel: a card link (cards of the bundled set lob) and a life-point number.
 QString duelLine(int i)
 {
     static const char *cards[] = {"Lantern Warden #9", "Dr. Quillon", "Ash, the Ember Drake",
                                   "Cinderfall", "Nightglass Assassin"};
-    static const char *sets[] = {"lob", "lob", "lob", "lob", "mrw"};
     const int k = i % 5;
     return QStringLiteral("Ann has put down a {card='%1' set='%2'} and loses %3 LP (%4 LP)")
-        .arg(QString::fromLatin1(cards[k]), QString::fromLatin1(sets[k]))
+        .arg(QString::fromLatin1(cards[k]), QStringLiteral("lob"))
         .arg(100 + i % 7 * 50)
         .arg(8000 - i % 8000);
 }

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/web_config.h"
 #include "cards/card_database.h"
+#include "cards/card_panel.h"
 #include "chat/duel_log.h"
 #include "chat/duel_log_file.h"
 #include "net/opponent_link.h"
@@ -54,6 +55,9 @@ public:
     DuelLogFile logFile;
     OpponentLink link;
     DuelLog log;
+    // The main window's card panels "Selected Card:" and "Last Card Played:".
+    CardPanel selectedCard;
+    CardPanel lastCardPlayed;
 
     UserPrompt &prompt() const { return *m_services.prompt; }
     Clock &clock() const { return *m_services.clock; }

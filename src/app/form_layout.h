@@ -6,7 +6,7 @@ namespace tavlora {
 
 // The main window's layout in twips, as the resize handler computes it from the window size.
 struct FormLayout {
-    QSize window;           // after snapping to the minimum
+    QSize window; // after snapping to the minimum
     int playsurfaceWidth = 0;
     int playsurfaceHeight = 0;
     int handHeight = 0;

@@ -50,16 +50,16 @@ Options parseOptions(int argc, char **argv)
     Options options;
     if (!parser.parse(arguments) && !parser.unknownOptionNames().isEmpty()) {
         const QStringList unknown = parser.unknownOptionNames();
-        const bool qtOption = unknown.size() == 1 &&
-                              (unknown[0] == u"platform" || unknown[0] == u"style");
+        const bool qtOption =
+            unknown.size() == 1 && (unknown[0] == u"platform" || unknown[0] == u"style");
         if (!qtOption)
             options.error = parser.errorText();
     }
     options.help = parser.isSet(helpOption);
     options.version = parser.isSet(versionOption);
     options.dir = parser.value(dirOption);
-    options.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                 QStringLiteral("tavlora"));
+    options.helpText =
+        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("tavlora"));
     return options;
 }
 

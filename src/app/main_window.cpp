@@ -30,9 +30,9 @@ struct PhaseLabel {
     int width;
 };
 constexpr PhaseLabel PhaseLabels[] = {
-    {"draw", "Draw", 2640, 495},       {"standby", "Standby", 3240, 735},
-    {"main1", "Main 1", 4080, 615},    {"attack", "Attack", 4800, 615},
-    {"main2", "Main 2", 5520, 615},    {"endphase", "End", 6240, 375},
+    {"draw", "Draw", 2640, 495},         {"standby", "Standby", 3240, 735},
+    {"main1", "Main 1", 4080, 615},      {"attack", "Attack", 4800, 615},
+    {"main2", "Main 2", 5520, 615},      {"endphase", "End", 6240, 375},
     {"OppTurn", "Opp. Turn", 6720, 855},
 };
 
@@ -44,7 +44,9 @@ QString hpItemName(bool add, int amount)
     if (amount == 25)
         return add ? QStringLiteral("Add25") : QStringLiteral("Subtract25");
     const bool lowerSub = amount == 200 || amount == 500;
-    return (add ? QStringLiteral("add") : lowerSub ? QStringLiteral("sub") : QStringLiteral("Sub")) +
+    return (add        ? QStringLiteral("add")
+            : lowerSub ? QStringLiteral("sub")
+                       : QStringLiteral("Sub")) +
            QString::number(amount);
 }
 
@@ -56,12 +58,22 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
     return label;
 }
 
-QTextEdit *makePanel(QWidget *parent, const QString &name)
+// A read-only box that shows a card panel of the core: its text and its background colour.
+QTextEdit *makePanel(QWidget *parent, const QString &name, CardPanel &panel)
 {
-    auto *panel = new QTextEdit(parent);
-    panel->setObjectName(name);
-    panel->setReadOnly(true);
-    return panel;
+    auto *box = new QTextEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setDocument(panel.document()); // the panel keeps ownership
+    auto refresh = [box, &panel] {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, panel.backgroundColor());
+        box->setPalette(palette);
+        box->moveCursor(QTextCursor::Start);
+    };
+    QObject::connect(&panel, &CardPanel::changed, box, refresh);
+    refresh();
+    return box;
 }
 
 } // namespace
@@ -144,9 +156,12 @@ void MainWindow::buildControls()
     m_text2 = makeLpBox(QStringLiteral("text2"));
     placeTwips(m_text2, 1110, 300, 750, 285);
 
-    m_lastCardPlayed = makePanel(m_central, QStringLiteral("lastcardplayed"));
+    m_lastCardPlayed =
+        makePanel(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
     placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
-    m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"));
+    m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
+    connect(&m_ctx.log, &DuelLog::showCard, this,
+            [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
     placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
 
     m_hand = new QListWidget(m_central);
@@ -218,13 +233,15 @@ void MainWindow::buildMenus()
     addItem(file, QStringLiteral("ResetGame"), QStringLiteral("Reset Game"));
     addItem(file, QStringLiteral("Settings2"), QStringLiteral("Settings"));
     addItem(file, QStringLiteral("VerifyUsername"), QStringLiteral("Verify Username"));
-    addItem(file, QStringLiteral("Deck"), QStringLiteral("Deck"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    addItem(file, QStringLiteral("Deck"), QStringLiteral("Deck"),
+            QKeySequence(QStringLiteral("Ctrl+Z")));
     connect(addItem(file, QStringLiteral("quit"), QStringLiteral("Quit"),
                     QKeySequence(QStringLiteral("Ctrl+Q"))),
             &QAction::triggered, this, &QWidget::close);
 
     QMenu *game = barMenu(QStringLiteral("game"), QStringLiteral("Game"));
-    addItem(game, QStringLiteral("connect2"), QStringLiteral("Connect"), QKeySequence(QStringLiteral("Ctrl+N")));
+    addItem(game, QStringLiteral("connect2"), QStringLiteral("Connect"),
+            QKeySequence(QStringLiteral("Ctrl+N")));
     addItem(game, QStringLiteral("Listenwindow2"), QStringLiteral("Listen"),
             QKeySequence(QStringLiteral("Ctrl+L")));
     addItem(game, QStringLiteral("Lookforopp"), QStringLiteral("Look For Opp."));
@@ -235,34 +252,46 @@ void MainWindow::buildMenus()
                                  QKeySequence(QStringLiteral("F%1").arg(i)));
         connect(macro, &QAction::triggered, this, [this, i] { SendMacro(m_ctx, i - 1); });
     }
-    addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"), QKeySequence(QStringLiteral("F11")));
+    addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
+            QKeySequence(QStringLiteral("F11")));
 
     QMenu *gameplay = barMenu(QStringLiteral("gameplay"), QStringLiteral("GamePlay"));
-    QMenu *handPlay = addMenu(gameplay, QStringLiteral("HandGamePlay"), QStringLiteral("Hand Gameplay"));
-    addItem(handPlay, QStringLiteral("DiscardRandom"), QStringLiteral("Discard Card at Random from Hand"));
+    QMenu *handPlay =
+        addMenu(gameplay, QStringLiteral("HandGamePlay"), QStringLiteral("Hand Gameplay"));
+    addItem(handPlay, QStringLiteral("DiscardRandom"),
+            QStringLiteral("Discard Card at Random from Hand"));
     addItem(handPlay, QStringLiteral("ShowHand2"), QStringLiteral("Show Hand"));
-    QMenu *deckPlay = addMenu(gameplay, QStringLiteral("DeckGamePlay"), QStringLiteral("Decks Gameplay"));
-    addItem(deckPlay, QStringLiteral("shuffle"), QStringLiteral("Shuffle Deck"), QKeySequence(QStringLiteral("Ctrl+S")));
+    QMenu *deckPlay =
+        addMenu(gameplay, QStringLiteral("DeckGamePlay"), QStringLiteral("Decks Gameplay"));
+    addItem(deckPlay, QStringLiteral("shuffle"), QStringLiteral("Shuffle Deck"),
+            QKeySequence(QStringLiteral("Ctrl+S")));
     addItem(deckPlay, QStringLiteral("searchdeck"), QStringLiteral("Search Deck"));
     addItem(deckPlay, QStringLiteral("ViewXCards"), QStringLiteral("View Top of the Deck"));
-    addItem(gameplay, QStringLiteral("NextPhase"), QStringLiteral("Next Phase"), QKeySequence(QStringLiteral("Ctrl+P")));
-    addItem(gameplay, QStringLiteral("drawcard"), QStringLiteral("Draw Card"), QKeySequence(QStringLiteral("Ctrl+D")));
+    addItem(gameplay, QStringLiteral("NextPhase"), QStringLiteral("Next Phase"),
+            QKeySequence(QStringLiteral("Ctrl+P")));
+    addItem(gameplay, QStringLiteral("drawcard"), QStringLiteral("Draw Card"),
+            QKeySequence(QStringLiteral("Ctrl+D")));
     addItem(gameplay, QStringLiteral("DrawAndShow"), QStringLiteral("Draw and Show Card"),
             QKeySequence(QStringLiteral("Ctrl+W")));
-    addItem(gameplay, QStringLiteral("End_Turn"), QStringLiteral("End Turn"), QKeySequence(QStringLiteral("Ctrl+E")));
-    addItem(gameplay, QStringLiteral("flipcoin"), QStringLiteral("Flip Coin"), QKeySequence(QStringLiteral("Ctrl+F")));
-    addItem(gameplay, QStringLiteral("RollDice"), QStringLiteral("Roll 6d Dice"), QKeySequence(QStringLiteral("Ctrl+R")));
+    addItem(gameplay, QStringLiteral("End_Turn"), QStringLiteral("End Turn"),
+            QKeySequence(QStringLiteral("Ctrl+E")));
+    addItem(gameplay, QStringLiteral("flipcoin"), QStringLiteral("Flip Coin"),
+            QKeySequence(QStringLiteral("Ctrl+F")));
+    addItem(gameplay, QStringLiteral("RollDice"), QStringLiteral("Roll 6d Dice"),
+            QKeySequence(QStringLiteral("Ctrl+R")));
     addItem(gameplay, QStringLiteral("SearchFusionDeck"), QStringLiteral("Search Fusion Deck"),
             QKeySequence(QStringLiteral("Ctrl+U")));
     addItem(gameplay, QStringLiteral("SearchTrash"), QStringLiteral("Search Your Graveyard"),
             QKeySequence(QStringLiteral("Ctrl+G")));
-    addItem(gameplay, QStringLiteral("SearchOppGraveyard"), QStringLiteral("Search Opp. Graveyard"));
+    addItem(gameplay, QStringLiteral("SearchOppGraveyard"),
+            QStringLiteral("Search Opp. Graveyard"));
     addItem(gameplay, QStringLiteral("SubmitLoss"), QStringLiteral("Submit Ladder Loss"));
 
     QMenu *more = barMenu(QStringLiteral("More"), QStringLiteral("More"));
     addItem(more, QStringLiteral("Help"), QStringLiteral("Help"));
     addItem(more, QStringLiteral("CheckForUpdates"), QStringLiteral("Check For Updates"));
-    addItem(more, QStringLiteral("about2"), QStringLiteral("About"), QKeySequence(QStringLiteral("Ctrl+A")));
+    addItem(more, QStringLiteral("about2"), QStringLiteral("About"),
+            QKeySequence(QStringLiteral("Ctrl+A")));
 
     // Pop-up menus, never in the menu bar.
     QMenu *inPlay = addMenu(nullptr, QStringLiteral("CardInPlay"), QStringLiteral("CardInPlay"));
@@ -282,7 +311,8 @@ void MainWindow::buildMenus()
     QMenu *inHand = addMenu(nullptr, QStringLiteral("cardinhand"), QStringLiteral("cardinhand"));
     addItem(inHand, QStringLiteral("putintrash2"), QStringLiteral("Put in Graveyard"));
     addItem(inHand, QStringLiteral("putintoplay"), QStringLiteral("Put into Play"));
-    addItem(inHand, QStringLiteral("putintoplayfacedown"), QStringLiteral("Put into Play (Face Down)"));
+    addItem(inHand, QStringLiteral("putintoplayfacedown"),
+            QStringLiteral("Put into Play (Face Down)"));
     addItem(inHand, QStringLiteral("putintoplayfacedownhoriz"),
             QStringLiteral("Put into Play (Face Down/Horiz)"));
     addItem(inHand, QStringLiteral("putontopofdeck"), QStringLiteral("Put on top of Deck"));
@@ -308,7 +338,8 @@ void MainWindow::buildMenus()
     QMenu *lp = addMenu(field, QStringLiteral("LP"), QStringLiteral("LP"));
     addItem(lp, QStringLiteral("LPCustom"), QStringLiteral("Custom..."));
     for (int amount : LpSteps)
-        addItem(lp, QStringLiteral("LPSub%1").arg(amount), QStringLiteral("Subtract %1").arg(amount));
+        addItem(lp, QStringLiteral("LPSub%1").arg(amount),
+                QStringLiteral("Subtract %1").arg(amount));
     for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
         addItem(lp, QStringLiteral("LPAdd%1").arg(*it), QStringLiteral("Add %1").arg(*it));
     addItem(lp, QStringLiteral("ShowCalc"), QStringLiteral("Calculator"));
@@ -461,11 +492,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_chat->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint docPoint = mouse->position().toPoint() +
-                                QPoint(m_chat->horizontalScrollBar()->value(),
-                                       m_chat->verticalScrollBar()->value());
-        const int position =
-            m_chat->document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
+        const QPoint docPoint =
+            mouse->position().toPoint() +
+            QPoint(m_chat->horizontalScrollBar()->value(), m_chat->verticalScrollBar()->value());
+        const int position = m_chat->document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
         if (position >= 0)
             m_ctx.log.clickAt(position);
     }

@@ -16,8 +16,7 @@ public:
     PresenceReport(AppContext &ctx, PageLoader &browser)
         : m_ctx(ctx)
         , m_browser(browser)
-    {
-    }
+    {}
     // The page with the user name as its query, properly encoded.
     static QUrl whosOnlineUrl(const QString &serviceBase, const QString &userName);
     // One timer tick.

@@ -10,8 +10,7 @@ class Settings {
 public:
     explicit Settings(QString path)
         : m_path(std::move(path))
-    {
-    }
+    {}
     const QString &path() const { return m_path; }
     QString ReadSetting(const QString &key) const;
     bool WriteSetting(const QString &key, const QString &value) const;

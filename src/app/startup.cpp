@@ -76,7 +76,8 @@ void writeWelcomeLines(AppContext &ctx)
 {
     const QString game = QStringLiteral("Game");
     auto link = [](const QString &address) { return QStringLiteral("[link=%1]").arg(address); };
-    ctx.log.AddToLog(QStringLiteral("Tavlora ") + ctx.AppVersion + QStringLiteral(" by Zanthor Loaded!"),
+    ctx.log.AddToLog(QStringLiteral("Tavlora ") + ctx.AppVersion +
+                         QStringLiteral(" by Zanthor Loaded!"),
                      game, false);
     ctx.log.AddToLog(QStringLiteral("Visit ") + link(ctx.web.newsSite) +
                          QStringLiteral(" for updates and news. Clicking the links will bring up "

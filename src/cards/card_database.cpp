@@ -9,8 +9,7 @@ namespace tavlora {
 
 CardDatabase::CardDatabase(QString programDir)
     : m_programDir(std::move(programDir))
-{
-}
+{}
 
 bool CardDatabase::isValidSetCode(const QString &set)
 {

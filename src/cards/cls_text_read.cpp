@@ -7,8 +7,7 @@ namespace tavlora {
 
 clsTextRead::clsTextRead(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 clsTextRead::~clsTextRead()
 {

@@ -152,8 +152,7 @@ void DuelLog::formatLastLine(int lineStart, QString line)
             break;
         const QString address = line.mid(open + 6, close - open - 6);
         select(open, address.size() + 7);
-        cursor.insertText(address,
-                          linkFormat(LogColors::webLink(), WebLinkProperty, address));
+        cursor.insertText(address, linkFormat(LogColors::webLink(), WebLinkProperty, address));
         line.replace(open, address.size() + 7, address);
     }
 }

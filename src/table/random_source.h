@@ -17,8 +17,7 @@ class MtRandomSource : public RandomSource {
 public:
     explicit MtRandomSource(std::uint32_t seed)
         : m_engine(seed)
-    {
-    }
+    {}
     int uniform(int low, int high) override
     {
         return std::uniform_int_distribution<int>(low, high)(m_engine);

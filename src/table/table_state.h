@@ -30,8 +30,14 @@ constexpr int DeckUpperBound = 60;
 
 // Colours the table controls use.
 namespace TableColors {
-inline QColor ownBorder() { return QColor(0xFF, 0xFF, 0xFF); }
-inline QColor opponentBorder() { return QColor(0x00, 0x00, 0xFF); }
+inline QColor ownBorder()
+{
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+inline QColor opponentBorder()
+{
+    return QColor(0x00, 0x00, 0xFF);
+}
 } // namespace TableColors
 
 // What the four controls of one table number show: the card picture box, the name caption above

@@ -38,7 +38,8 @@ struct StartedProgram {
             program.writeFile(QStringLiteral("settings.ini"), settings);
         window = std::make_unique<MainWindow>(*program.ctx, program.browser);
         deckEditor = std::make_unique<QSignalSpy>(window.get(), &MainWindow::deckEditorRequested);
-        updateWindow = std::make_unique<QSignalSpy>(window.get(), &MainWindow::updateWindowRequested);
+        updateWindow =
+            std::make_unique<QSignalSpy>(window.get(), &MainWindow::updateWindowRequested);
         verify = std::make_unique<QSignalSpy>(window.get(), &MainWindow::verifyRequested);
         window->startUp();
     }
@@ -54,8 +55,9 @@ TEST(Startup, FirstRunOnAnEmptyFolderWritesTheDefaultsBack)
 {
     StartedProgram s(QByteArray(), false);
     const AppContext &ctx = *s.program.ctx;
-    EXPECT_EQ(s.program.prompt.messages(),
-              QStringList({StartupText::SetUsername, StartupText::FirstTime, StartupText::PleaseRead}));
+    EXPECT_EQ(
+        s.program.prompt.messages(),
+        QStringList({StartupText::SetUsername, StartupText::FirstTime, StartupText::PleaseRead}));
     EXPECT_EQ(s.program.prompt.shown.front().caption, QStringLiteral("TavloraV0.6.3"));
     ASSERT_EQ(s.program.urls.opened.size(), 1);
     EXPECT_EQ(s.program.urls.opened[0].toString(), ctx.web.page(QStringLiteral("firsttime.html")));
@@ -79,7 +81,8 @@ TEST(Startup, FirstRunOnAnEmptyFolderWritesTheDefaultsBack)
 
 TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
 {
-    StartedProgram s("[settings]\r\nusername=a*b*\r\nfirsttime=no\r\nupdateday=14\r\nslot2=Go!\r\n");
+    StartedProgram s(
+        "[settings]\r\nusername=a*b*\r\nfirsttime=no\r\nupdateday=14\r\nslot2=Go!\r\n");
     MainWindow &w = *s.window;
     const AppContext &ctx = *s.program.ctx;
     EXPECT_TRUE(s.program.prompt.shown.empty());
@@ -94,9 +97,12 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("<Game> Tavlora V0.6.3 by Zanthor Loaded!"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("<Game> Visit http://")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" for updates and news. Clicking the links will bring up the sites.")));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("<Game> For Kestrith Strategies, Decks, & News Check out http://")));
-    EXPECT_EQ(lines[3], QStringLiteral("<Game> Double Click to Undock/Dock this chat. Clicking the card names will bring up info on the left"));
+    EXPECT_TRUE(lines[1].endsWith(
+        QStringLiteral(" for updates and news. Clicking the links will bring up the sites.")));
+    EXPECT_TRUE(lines[2].startsWith(
+        QStringLiteral("<Game> For Kestrith Strategies, Decks, & News Check out http://")));
+    EXPECT_EQ(lines[3], QStringLiteral("<Game> Double Click to Undock/Dock this chat. Clicking the "
+                                       "card names will bring up info on the left"));
 
     EXPECT_FALSE(w.action(QStringLiteral("VerifyUsername"))->isVisible());
     EXPECT_FALSE(w.action(QStringLiteral("SubmitLoss"))->isVisible());
@@ -105,8 +111,10 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
     EXPECT_FALSE(w.menu(QStringLiteral("HP"))->isEnabled());
     EXPECT_EQ(w.action(QStringLiteral("Macro2"))->text(), QStringLiteral("Go!"));
     EXPECT_EQ(w.action(QStringLiteral("Macro3"))->text(), QStringLiteral("Tails!"));
-    EXPECT_EQ(w.action(QStringLiteral("drawcard"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
-    EXPECT_EQ(w.action(QStringLiteral("ChangePlayField"))->text(), QStringLiteral("Change Playfiled"));
+    EXPECT_EQ(w.action(QStringLiteral("drawcard"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+D")));
+    EXPECT_EQ(w.action(QStringLiteral("ChangePlayField"))->text(),
+              QStringLiteral("Change Playfiled"));
     EXPECT_EQ(w.action(QStringLiteral("Subtract25"))->text(), QStringLiteral("Subtract 25"));
     EXPECT_EQ(w.action(QStringLiteral("sub500"))->text(), QStringLiteral("Subtract 500"));
     EXPECT_EQ(w.action(QStringLiteral("add1000"))->text(), QStringLiteral("Add 1000"));
@@ -114,9 +122,11 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
 
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("draw"))->palette().color(QPalette::WindowText),
               QColor(0, 0, 255));
-    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("OppTurn"))->palette().color(QPalette::WindowText),
-              QColor(0, 0, 0));
-    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label7"))->text(), QStringLiteral("Opp.`s LP:"));
+    EXPECT_EQ(
+        w.findChild<QLabel *>(QStringLiteral("OppTurn"))->palette().color(QPalette::WindowText),
+        QColor(0, 0, 0));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label7"))->text(),
+              QStringLiteral("Opp.`s LP:"));
     auto *text1 = w.findChild<QTextEdit *>(QStringLiteral("text1"));
     EXPECT_EQ(text1->toPlainText(), QStringLiteral("8000"));
     EXPECT_TRUE(text1->font().bold());
@@ -133,8 +143,9 @@ TEST(Startup, DailyUpdateCheckAndAutoVerify)
     };
     for (const Case c : {Case{"14", false, "14"}, Case{"33", false, "33"}, Case{"3", true, "14"},
                          Case{"abc", false, "14"}}) {
-        StartedProgram s("[settings]\r\nusername=Ann\r\nfirsttime=no\r\nautoverify=1\r\nupdateday=" +
-                         QByteArray(c.updateday) + "\r\n");
+        StartedProgram s(
+            "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nautoverify=1\r\nupdateday=" +
+            QByteArray(c.updateday) + "\r\n");
         EXPECT_EQ(s.updateWindow->count(), c.updateWindow ? 1 : 0) << c.updateday;
         EXPECT_EQ(s.deckEditor->count(), c.updateWindow ? 0 : 1) << c.updateday;
         EXPECT_EQ(s.setting("updateday"), QString::fromLatin1(c.written)) << c.updateday;
@@ -145,7 +156,8 @@ TEST(Startup, DailyUpdateCheckAndAutoVerify)
 TEST(Startup, ChatAlphaFromTheSetting)
 {
     const std::pair<const char *, int> cases[] = {
-        {"1", 200}, {"0", 200}, {"abc", 200}, {"", 200}, {"150", 150}, {"2", 2}, {"400", 255}, {"-5", 200},
+        {"1", 200},   {"0", 200}, {"abc", 200}, {"", 200},
+        {"150", 150}, {"2", 2},   {"400", 255}, {"-5", 200},
     };
     for (const auto &[text, alpha] : cases)
         EXPECT_EQ(chatAlphaFrom(QString::fromLatin1(text)), alpha) << text;
@@ -224,11 +236,10 @@ TEST(Presence, ReportsOnlyWhileConnectedByMinute)
         p.clock.time.setTime(QTime(10, minute));
         report.tick();
     }
-    EXPECT_EQ(p.browser.calls,
-              QStringList({QStringLiteral("load ") + ctx.web.serviceBase +
-                               QStringLiteral("whosonline.php?username=A%26b%20c"),
-                           QStringLiteral("refresh"), QStringLiteral("refresh"),
-                           QStringLiteral("load ") + ctx.web.rankingCounter}));
+    EXPECT_EQ(p.browser.calls, QStringList({QStringLiteral("load ") + ctx.web.serviceBase +
+                                                QStringLiteral("whosonline.php?username=A%26b%20c"),
+                                            QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                            QStringLiteral("load ") + ctx.web.rankingCounter}));
 }
 
 TEST(SecondInstance, EndsAtStartUpOnTheSameFolder)

@@ -23,7 +23,8 @@ protected:
 
 TEST_F(CardDatabaseTest, LoadCardInfoFillsEveryField)
 {
-    const CardRecord card = db().LoadCardInfo(QStringLiteral("TST"), QStringLiteral("Ember Drake"), false);
+    const CardRecord card =
+        db().LoadCardInfo(QStringLiteral("TST"), QStringLiteral("Ember Drake"), false);
     EXPECT_EQ(card.name, QStringLiteral("Ember Drake"));
     EXPECT_EQ(card.set, QStringLiteral("TST"));
     EXPECT_EQ(card.group, QStringLiteral("Dragon/Effect"));
@@ -49,17 +50,18 @@ TEST_F(CardDatabaseTest, SpecialNamesAndMissingCards)
         {"zzz", "Face Down Card", CardNames::FaceDown}, // no file is read for these
         {"zzz", "back", CardNames::FaceDown},
         {"", "extras", CardNames::FaceDown},
-        {"zzz", "Storm Wolf", CardNames::Bad},    // no such set file
-        {"tst", "No Such Card", CardNames::Bad},  // no such section
-        {"tst", "Hollow Name", CardNames::Bad},   // empty group
+        {"zzz", "Storm Wolf", CardNames::Bad},   // no such set file
+        {"tst", "No Such Card", CardNames::Bad}, // no such section
+        {"tst", "Hollow Name", CardNames::Bad},  // empty group
         {"Lob", "Storm Wolf", CardNames::Bad},
         {"tSt", "storm wolf", QStringLiteral("storm wolf")}, // sections match in any case
         {"../small/sets/tst", "Storm Wolf", CardNames::Bad}, // never a path outside sets/
         {"t/s", "Storm Wolf", CardNames::Bad},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(db().LoadCardInfo(QString::fromLatin1(c.set), QString::fromLatin1(c.name), false).name,
-                  c.expected)
+        EXPECT_EQ(
+            db().LoadCardInfo(QString::fromLatin1(c.set), QString::fromLatin1(c.name), false).name,
+            c.expected)
             << c.set << " " << c.name;
     }
 }
@@ -67,8 +69,8 @@ TEST_F(CardDatabaseTest, SpecialNamesAndMissingCards)
 TEST_F(CardDatabaseTest, FusionOnlyLookupAndFusionSpellings)
 {
     const std::pair<const char *, bool> spellings[] = {
-        {"True", true}, {"true", true}, {"TRUE", true}, {"-1", true}, {"1", true},
-        {"False", false}, {"0", false}, {"", false}, {"yes", false},
+        {"True", true},   {"true", true}, {"TRUE", true}, {"-1", true},   {"1", true},
+        {"False", false}, {"0", false},   {"", false},    {"yes", false},
     };
     QByteArray file;
     int i = 0;
@@ -80,7 +82,8 @@ TEST_F(CardDatabaseTest, FusionOnlyLookupAndFusionSpellings)
     i = 0;
     for (const auto &[value, expected] : spellings) {
         const QString name = QStringLiteral("Card %1").arg(i++);
-        EXPECT_EQ(db().LoadCardInfo(QStringLiteral("fus"), name, false).fromFusion, expected) << value;
+        EXPECT_EQ(db().LoadCardInfo(QStringLiteral("fus"), name, false).fromFusion, expected)
+            << value;
         const CardRecord only = db().LoadCardInfo(QStringLiteral("fus"), name, true);
         EXPECT_EQ(only.fromFusion, expected) << value;
         EXPECT_TRUE(only.name.isEmpty());
@@ -89,7 +92,8 @@ TEST_F(CardDatabaseTest, FusionOnlyLookupAndFusionSpellings)
 
 TEST_F(CardDatabaseTest, LoadCardStatsReadsOnlyTheSearchFields)
 {
-    const CardRecord stats = db().LoadCardStats(QStringLiteral("tst"), QStringLiteral("Storm Wolf"));
+    const CardRecord stats =
+        db().LoadCardStats(QStringLiteral("tst"), QStringLiteral("Storm Wolf"));
     EXPECT_EQ(stats.group, QStringLiteral("Beast"));
     EXPECT_EQ(stats.atk, QStringLiteral("1600"));
     EXPECT_EQ(stats.def, QStringLiteral("1200"));
@@ -99,7 +103,8 @@ TEST_F(CardDatabaseTest, LoadCardStatsReadsOnlyTheSearchFields)
     EXPECT_EQ(db().LoadCardStats(QStringLiteral("tst"), QStringLiteral("Hollow Name")).type,
               QStringLiteral("Trap")); // no group check here
     EXPECT_EQ(db().LoadCardStats(QStringLiteral("tst"), QStringLiteral("Nobody")), CardRecord());
-    EXPECT_EQ(db().LoadCardStats(QStringLiteral("nope"), QStringLiteral("Storm Wolf")).name, CardNames::Bad);
+    EXPECT_EQ(db().LoadCardStats(QStringLiteral("nope"), QStringLiteral("Storm Wolf")).name,
+              CardNames::Bad);
 }
 
 TEST_F(CardDatabaseTest, AChangedSetFileIsReadAgain)
@@ -111,8 +116,9 @@ TEST_F(CardDatabaseTest, AChangedSetFileIsReadAgain)
     EXPECT_EQ(db().LoadCardInfo(QStringLiteral("def"), QStringLiteral("Red Storm Wolf"), false).atk,
               QStringLiteral("1850"));
     QFile::remove(program.path(QStringLiteral("sets/def.ptcg")));
-    EXPECT_EQ(db().LoadCardInfo(QStringLiteral("def"), QStringLiteral("Red Storm Wolf"), false).name,
-              CardNames::Bad);
+    EXPECT_EQ(
+        db().LoadCardInfo(QStringLiteral("def"), QStringLiteral("Red Storm Wolf"), false).name,
+        CardNames::Bad);
 }
 
 TEST_F(CardDatabaseTest, IndexIsBuiltOnceFromTheSectionLines)
@@ -163,6 +169,6 @@ TEST_F(CardDatabaseTest, SetCodesListsTheSetFiles)
     program.writeFile(QStringLiteral("sets/abc.ptcg"), "");
     program.writeFile(QStringLiteral("sets/not a set.ptcg"), "");
     program.writeFile(QStringLiteral("sets/readme.txt"), "");
-    EXPECT_EQ(db().setCodes(), QStringList({QStringLiteral("abc"), QStringLiteral("def"),
-                                            QStringLiteral("tst")}));
+    EXPECT_EQ(db().setCodes(),
+              QStringList({QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("tst")}));
 }

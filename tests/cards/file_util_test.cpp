@@ -13,11 +13,10 @@ using tavlora::test::readFile;
 TEST(IsWholeNumber, AcceptsSixteenBitDecimalsOnly)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"12", true},     {" 12 ", true},   {"-32768", true}, {"32767", true},
-        {"32767.4", true}, {"40000", false}, {"-32769", false}, {"", false},
-        {"   ", false},   {"abc", false},   {"-", false},      {"1e3", false},
-        {"0x10", false},  {"12a", false},   {"+7", true},      {"1.5", true},
-        {"1 2", false},
+        {"12", true},     {" 12 ", true},    {"-32768", true}, {"32767", true}, {"32767.4", true},
+        {"40000", false}, {"-32769", false}, {"", false},      {"   ", false},  {"abc", false},
+        {"-", false},     {"1e3", false},    {"0x10", false},  {"12a", false},  {"+7", true},
+        {"1.5", true},    {"1 2", false},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(IsWholeNumber(QString::fromLatin1(text)), expected) << text;

@@ -53,8 +53,8 @@ TEST(ReadIniValue, FollowsThePrivateProfileRules)
         {"LF line ends", "[s]\nk=v\nj=w\n", "s", "j", QStringLiteral("w")},
         {"no line end at all", "[s]\r\nk=v", "s", "k", QStringLiteral("v")},
         {"key before any section is ignored", "k=v\r\n[s]\r\n", "s", "k", QString()},
-        {"binary junk around", QByteArray("\x00\xff\x01[s]\r\n\x00k=v\r\nk=\x02\r\n", 20), "s",
-         "k", QString()},
+        {"binary junk around", QByteArray("\x00\xff\x01[s]\r\n\x00k=v\r\nk=\x02\r\n", 20), "s", "k",
+         QString()},
         {"Windows-1252 bytes", "[s]\r\nk=caf\xe9 \x80\r\n", "s", "k",
          QStringLiteral("caf\u00e9 \u20ac")},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[s]\r\nk=caf\xc3\xa9\r\n", "s", "k",
@@ -114,7 +114,8 @@ TEST(WriteIniValue, ReplacesTheKeyAndKeepsEveryOtherLine)
                               QStringLiteral("New"), path));
     ASSERT_TRUE(WriteIniValue(QStringLiteral("settings"), QStringLiteral("chattrans"),
                               QStringLiteral("150"), path));
-    ASSERT_TRUE(WriteIniValue(QStringLiteral("last"), QStringLiteral("c"), QStringLiteral("d"), path));
+    ASSERT_TRUE(
+        WriteIniValue(QStringLiteral("last"), QStringLiteral("c"), QStringLiteral("d"), path));
     EXPECT_EQ(readFile(path),
               QByteArray("; my notes\r\n[other]\r\nusername=keep\r\n\r\n[Settings]\r\n"
                          "slot1=  hello  \r\nUSERNAME=New\r\nwallpaper=x\r\nCHATTRANS=150\r\n\r\n"

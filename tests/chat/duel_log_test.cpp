@@ -53,10 +53,10 @@ TEST(LifePointColor, RunsFromRedThroughMagentaToBlue)
     struct Case {
         int lp, red, blue;
     };
-    for (const Case c : {Case{8000, 0, 255}, Case{9000, 0, 255}, Case{4001, 250, 255},
-                         Case{4000, 255, 255}, Case{2000, 255, 125}, Case{0, 255, 0},
-                         Case{-50, 255, 0}, Case{-32768, 255, 0}, Case{32767, 0, 255},
-                         Case{8, 255, 0}, Case{24, 255, 2}}) {
+    for (const Case c :
+         {Case{8000, 0, 255}, Case{9000, 0, 255}, Case{4001, 250, 255}, Case{4000, 255, 255},
+          Case{2000, 255, 125}, Case{0, 255, 0}, Case{-50, 255, 0}, Case{-32768, 255, 0},
+          Case{32767, 0, 255}, Case{8, 255, 0}, Case{24, 255, 2}}) {
         const QColor colour = LifePointColor(c.lp);
         EXPECT_EQ(colour.red(), c.red) << c.lp;
         EXPECT_EQ(colour.green(), 0) << c.lp;
@@ -98,8 +98,8 @@ TEST_F(DuelLogTest, CardMarkupBecomesLinksNewestFirst)
                                   "{card='Red Storm Wolf' set='DEF'}!"),
                    QStringLiteral("Game"), false);
     EXPECT_EQ(lastLine(), QStringLiteral("<Game> Ann drew a Storm Wolf and Red Storm Wolf!"));
-    EXPECT_EQ(log().CardLinks(),
-              QStringList({QStringLiteral("Red Storm Wolf|DEF"), QStringLiteral("Storm Wolf|tst")}));
+    EXPECT_EQ(log().CardLinks(), QStringList({QStringLiteral("Red Storm Wolf|DEF"),
+                                              QStringLiteral("Storm Wolf|tst")}));
     EXPECT_EQ(colourIn(QStringLiteral("Red Storm")), LogColors::cardLink());
     EXPECT_TRUE(formatAt(lastLineStart() + int(lastLine().indexOf(u"Red Storm"))).fontUnderline());
     // "Storm Wolf" last occurs inside "Red Storm Wolf": the colour goes there, as the rule says.
@@ -109,11 +109,11 @@ TEST_F(DuelLogTest, CardMarkupBecomesLinksNewestFirst)
 TEST_F(DuelLogTest, BrokenCardMarkupStaysAsTyped)
 {
     const char *lines[] = {
-        "{card='Storm Wolf' set='tstx'}",  // set code not three characters
-        "{card='Nobody' set='tst'}",       // no such card
-        "{card='Storm Wolf' set='../'}",   // never a path
-        "{card='Storm Wolf' set='tst'",    // no closing brace
-        "} {card='Storm Wolf'",            // braces the wrong way
+        "{card='Storm Wolf' set='tstx'}", // set code not three characters
+        "{card='Nobody' set='tst'}",      // no such card
+        "{card='Storm Wolf' set='../'}",  // never a path
+        "{card='Storm Wolf' set='tst'",   // no closing brace
+        "} {card='Storm Wolf'",           // braces the wrong way
         "{nothing here}",
         "{card='Kaelith's Mirror' set='tst'}",
     };
@@ -130,9 +130,8 @@ TEST_F(DuelLogTest, MarkupBrokenAcrossLinesIsNotJoined)
     log().AddToLog(QStringLiteral("set='tst'}"), QStringLiteral("Bob"), false);
     log().AddToLog(QStringLiteral("see [link=http://a.example"), QStringLiteral("Bob"), false);
     log().AddToLog(QStringLiteral("]"), QStringLiteral("Bob"), false);
-    EXPECT_EQ(log().plainText(),
-              QStringLiteral("<Bob> {card='Storm Wolf'\r\n<Bob> set='tst'}\r\n"
-                             "<Bob> see [link=http://a.example\r\n<Bob> ]\r\n"));
+    EXPECT_EQ(log().plainText(), QStringLiteral("<Bob> {card='Storm Wolf'\r\n<Bob> set='tst'}\r\n"
+                                                "<Bob> see [link=http://a.example\r\n<Bob> ]\r\n"));
     EXPECT_TRUE(log().CardLinks().isEmpty());
 }
 
@@ -141,7 +140,7 @@ TEST_F(DuelLogTest, LifePointNumbersAreColoured)
     for (int lp : {8000, 4000, 0, -50}) {
         log().AddToLog(QStringLiteral("Ann loses 500 LP (%1 LP)").arg(lp), QStringLiteral("Game"),
                        true);
-        EXPECT_EQ(colourIn(QStringLiteral("(")+QString::number(lp), 1), LifePointColor(lp)) << lp;
+        EXPECT_EQ(colourIn(QStringLiteral("(") + QString::number(lp), 1), LifePointColor(lp)) << lp;
     }
     log().AddToLog(QStringLiteral("Ann has (lots LP)"), QStringLiteral("Game"), true);
     EXPECT_FALSE(formatAt(lastLineStart() + int(lastLine().indexOf(u"lots")))
@@ -176,7 +175,8 @@ TEST_F(DuelLogTest, OnlyHttpAddressesAreEverOpened)
         {"  www.x.example/a,b  ", "http://www.x.example/ab"},
         {"HTTP://x.example", "http://x.example"},
         {"https://x.example", "https://x.example"},
-        {"file:///etc/passwd", "http://file///etc/passwd"}, // never a file: it becomes a web address
+        {"file:///etc/passwd",
+         "http://file///etc/passwd"}, // never a file: it becomes a web address
         {"javascript:alert(1)", nullptr},
         {"", nullptr},
         {"   ", nullptr},
@@ -198,9 +198,10 @@ TEST_F(DuelLogTest, OnlyHttpAddressesAreEverOpened)
 TEST_F(DuelLogTest, ClickingACardNameShowsEveryMatchingLinkInTurn)
 {
     log().AddToLog(QStringLiteral("{card='Storm Wolf' set='tst'}"), QStringLiteral("Game"), false);
-    log().AddToLog(QStringLiteral("{card='Red Storm Wolf' set='def'}"), QStringLiteral("Game"), false);
-    log().AddToLog(QStringLiteral("again {card='Storm Wolf' set='tst'}, then"), QStringLiteral("Game"),
+    log().AddToLog(QStringLiteral("{card='Red Storm Wolf' set='def'}"), QStringLiteral("Game"),
                    false);
+    log().AddToLog(QStringLiteral("again {card='Storm Wolf' set='tst'}, then"),
+                   QStringLiteral("Game"), false);
     QSignalSpy shown(&log(), &DuelLog::showCard);
     log().clickAt(lastLineStart() + int(lastLine().indexOf(u"Wolf")));
     ASSERT_EQ(shown.count(), 3);

@@ -10,8 +10,8 @@
 #include <QUrl>
 
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 namespace tavlora::test {
 
@@ -24,9 +24,9 @@ public:
         QString caption;
     };
     std::vector<Shown> shown;
-    std::deque<bool> yesNoAnswers;          // default: yes
+    std::deque<bool> yesNoAnswers;   // default: yes
     std::deque<QString> textAnswers; // a null QString cancels; default: cancel
-    std::deque<QString> fileAnswers;        // default: cancel
+    std::deque<QString> fileAnswers; // default: cancel
 
     void showMessage(const QString &text, const QString &caption) override;
     bool askYesNo(const QString &text, const QString &caption) override;
@@ -55,7 +55,10 @@ public:
 class RecordingPageLoader : public PageLoader {
 public:
     QStringList calls;
-    void load(const QUrl &url) override { calls.append(QStringLiteral("load ") + url.toString(QUrl::FullyEncoded)); }
+    void load(const QUrl &url) override
+    {
+        calls.append(QStringLiteral("load ") + url.toString(QUrl::FullyEncoded));
+    }
     void refresh() override { calls.append(QStringLiteral("refresh")); }
 };
 

@@ -46,8 +46,8 @@ TEST(TableState, StartsWithTheEmptyZones)
 TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
 {
     TableState t;
-    t.DeckCards = {CardRecord{}, named("A", 1), named("DRAWN", 2), named("B", 3), CardRecord{},
-                   named("xDRAWNx", 5), named("C", 6)};
+    t.DeckCards = {CardRecord{}, named("A", 1),       named("DRAWN", 2), named("B", 3),
+                   CardRecord{}, named("xDRAWNx", 5), named("C", 6)};
     t.CompactDeck();
     EXPECT_EQ(t.CardsLeft, 3);
     EXPECT_EQ(deckNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
@@ -93,7 +93,7 @@ TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
     EXPECT_FALSE(t.ControlExists(120));
     EXPECT_FALSE(t.slot(120).visible);
     EXPECT_EQ(t.TableCards[120].name, QStringLiteral("Storm Wolf")); // the record stays
-    t.UnloadTableCard(121);                                         // out of range: nothing
+    t.UnloadTableCard(121);                                          // out of range: nothing
     t.updateSlot(5, [](TableSlot &s) { s.visible = true; });         // not loaded: nothing
     EXPECT_FALSE(t.slot(5).visible);
 }
