@@ -454,7 +454,7 @@ void MainWindow::FormAResize()
     if (isMinimized())
         return;
     constexpr int k = FormDesign::TwipsPerPixel;
-    const QSize twips((m_central->width()) * k, (m_central->height() + menuBar()->height()) * k);
+    const QSize twips(m_central->width() * k, m_central->height() * k);
     m_layout = tavlora::FormAResize(twips, m_ctx.ChatDocked);
 
     placeTwips(m_table, 1920, 360, m_layout.playsurfaceWidth, m_layout.playsurfaceHeight);
@@ -463,13 +463,12 @@ void MainWindow::FormAResize()
         m_table->setVisibleHeight(-1);
         return;
     }
-    const int menuTwips = menuBar()->height() * k;
-    placeTwips(m_chatText, 1920, m_layout.chattextTop - menuTwips, m_layout.chattextWidth, 285);
-    placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop - menuTwips, 735, 285);
+    placeTwips(m_chatText, 1920, m_layout.chattextTop, m_layout.chattextWidth, 285);
+    placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop, 735, 285);
     // The log sits just above the input line and over the lower part of the surface, which no
     // card reaches; the surface scales to what is left in view.
     const int chatHeight = std::max(0, m_layout.chatHeight);
-    const int chatTop = m_layout.chattextTop - menuTwips - 60 - chatHeight;
+    const int chatTop = m_layout.chattextTop - 60 - chatHeight;
     placeTwips(m_chat, 1920, chatTop, m_layout.chatWidth, chatHeight);
     m_chat->setVisible(chatHeight > 0);
     m_chat->raise();
