@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,8 +157,7 @@ void MainWindow::buildControls()
     m_text2 = makeLpBox(QStringLiteral("text2"));
     placeTwips(m_text2, 1110, 300, 750, 285);
 
-    m_lastCardPlayed =
-        makePanel(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
+    m_lastCardPlayed = makePanel(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
     placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
     m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
     connect(&m_ctx.log, &DuelLog::showCard, this,
@@ -505,6 +505,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::ExitProgram()
+{
+    m_shuttingDown = true;
+    emit closeOtherWindows();
+    close();
+    QCoreApplication::quit();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -39,6 +39,9 @@ public:
     // Shows the life-point values in their boxes, coloured by value.
     void showLifePoints();
     void SetWallpaper(const QString &path);
+    // Closes every window, this one last but the chat window, without the quit question, and
+    // ends the program.
+    void ExitProgram();
 
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;

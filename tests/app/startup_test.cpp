@@ -134,6 +134,17 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
     EXPECT_EQ(s.deckEditor->count(), 1);
 }
 
+TEST(Startup, ABrokenSettingsFileReadsAsEmptyAndKeepsItsBytes)
+{
+    const QByteArray junk("\x00\x01\xff[settings\r\nusername\n\x00=\xfe\r\n", 24);
+    StartedProgram s(junk + QByteArray(5000, 'x') + "\n[settings]\n[settings]\n");
+    EXPECT_EQ(s.program.ctx->UserName, QStringLiteral("Newbie"));
+    EXPECT_EQ(s.setting("username"), QStringLiteral("Newbie"));
+    EXPECT_TRUE(tavlora::test::readFile(s.program.path(QStringLiteral("settings.ini")))
+                    .startsWith(junk + QByteArray(5000, 'x')));
+    EXPECT_EQ(s.deckEditor->count(), 1);
+}
+
 TEST(Startup, DailyUpdateCheckAndAutoVerify)
 {
     struct Case {
