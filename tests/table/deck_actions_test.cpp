@@ -1,0 +1,98 @@
+#include "table/deck_actions.h"
+#include "table/random_source.h"
+#include "table/table_state.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tavlora;
+
+namespace {
+
+CardRecord card(const QString &name, int tableNo)
+{
+    CardRecord c;
+    c.name = name;
+    c.tableNo = qint16(tableNo);
+    return c;
+}
+
+// A pile of the given names in entries 1.., as the zones hold it.
+void setPile(TableState &table, const QStringList &names)
+{
+    table.DeckCards = {CardRecord{}};
+    for (int i = 0; i < names.size(); ++i)
+        table.DeckCards.append(card(names[i], i + 1));
+}
+
+QStringList pile(const TableState &table)
+{
+    QStringList names;
+    for (qsizetype i = 1; i < table.DeckCards.size(); ++i)
+        names.append(table.DeckCards[i].name);
+    return names;
+}
+
+} // namespace
+
+TEST(ShuffleDeck, MixesOnlyTheUndrawnCardsAndKeepsThemWhole)
+{
+    const QStringList names{"A", "DRAWN", "B", "C", "", "D", "E", "F", "DRAWN", "G", "H"};
+    TableState table;
+    setPile(table, names);
+    MtRandomSource random(7);
+    ShuffleDeck(table, random);
+
+    EXPECT_EQ(table.CardsLeft, 8);
+    QStringList live = pile(table).mid(0, 8);
+    EXPECT_EQ(pile(table).mid(8), QStringList(3, "DRAWN"));
+    EXPECT_NE(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
+    live.sort();
+    EXPECT_EQ(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
+    for (qsizetype i = 1; i <= 8; ++i) // each record moved whole, with its table number
+        EXPECT_EQ(names[table.DeckCards[i].tableNo - 1], table.DeckCards[i].name);
+
+    // The same seed gives the same order.
+    TableState again;
+    setPile(again, names);
+    MtRandomSource sameSeed(7);
+    ShuffleDeck(again, sameSeed);
+    EXPECT_EQ(pile(again), pile(table));
+}
+
+TEST(ShuffleDeck, EmptyAndSingleCardPiles)
+{
+    MtRandomSource random(1);
+    for (const QStringList &names : {QStringList{}, QStringList{"DRAWN", "DRAWN"},
+                                     QStringList{"DRAWN", "A"}, QStringList{"A"}}) {
+        TableState table;
+        setPile(table, names);
+        ShuffleDeck(table, random);
+        EXPECT_EQ(table.CardsLeft, names.count(u"A"));
+        if (names.contains("A")) {
+            EXPECT_EQ(table.DeckCards[1].name, QStringLiteral("A"));
+        }
+    }
+    TableState fresh; // before any deck: 60 empty entries
+    ShuffleDeck(fresh, random);
+    EXPECT_EQ(fresh.CardsLeft, 0);
+}
+
+TEST(ShuffleDeck, EveryOrderIsEquallyLikely)
+{
+    MtRandomSource random(2024);
+    std::map<QString, int> seen;
+    const int rounds = 12000; // 2000 per order; a plain swap-with-any shuffle is off by 220
+    for (int i = 0; i < rounds; ++i) {
+        TableState table;
+        setPile(table, {"A", "B", "C"});
+        ShuffleDeck(table, random);
+        ++seen[pile(table).join(QString())];
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto &[order, count] : seen) {
+        EXPECT_GT(count, 1850) << order.toStdString();
+        EXPECT_LT(count, 2150) << order.toStdString();
+    }
+}
