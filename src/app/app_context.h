@@ -7,6 +7,7 @@
 #include "cards/card_panel.h"
 #include "chat/duel_log.h"
 #include "chat/duel_log_file.h"
+#include "decks/deck_list.h"
 #include "net/opponent_link.h"
 #include "table/random_source.h"
 #include "table/table_state.h"
@@ -58,6 +59,8 @@ public:
     // The main window's card panels "Selected Card:" and "Last Card Played:".
     CardPanel selectedCard;
     CardPanel lastCardPlayed;
+    // The deck editor's deck list, the deck that goes into play.
+    DeckList deckList;
 
     UserPrompt &prompt() const { return *m_services.prompt; }
     Clock &clock() const { return *m_services.clock; }

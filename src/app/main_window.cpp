@@ -160,6 +160,16 @@ void MainWindow::buildControls()
     m_lastCardPlayed = makePanel(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
     placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
     m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
+    // Taking a deck into play opens the table's menus.
+    connect(&m_ctx.deckList, &DeckList::gameplayMenusRequested, this, [this] {
+        menu(QStringLiteral("gameplay"))->setEnabled(true);
+        menu(QStringLiteral("gameplay"))->menuAction()->setEnabled(true);
+        menu(QStringLiteral("HP"))->setEnabled(false);
+    });
+    connect(&m_ctx.deckList, &DeckList::deckInPlay, this, [this](int, int fusion) {
+        if (fusion > 0)
+            action(QStringLiteral("SearchFusionDeck"))->setEnabled(true);
+    });
     connect(&m_ctx.log, &DuelLog::showCard, this,
             [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
     placeTwips(m_selectedCard, 45, 3510, 1815, 2340);

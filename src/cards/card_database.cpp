@@ -77,6 +77,11 @@ bool isTrueText(const QString &text)
 }
 
 namespace {
+QString cardKey(const IniFile &ini, const QString &name, const char *key)
+{
+    return iniValueResult(ini.value(name, QString::fromLatin1(key)));
+}
+
 bool isFaceDownName(const QString &name)
 {
     return name == CardNames::FaceDown || name == CardNames::Back || name == CardNames::Extras;
@@ -87,9 +92,7 @@ CardRecord CardDatabase::cardInfoFrom(const IniFile &ini, const QString &set, co
                                       bool fusionOnly)
 {
     CardRecord card;
-    auto value = [&](const char *key) {
-        return iniValueResult(ini.value(name, QString::fromLatin1(key)));
-    };
+    auto value = [&](const char *key) { return cardKey(ini, name, key); };
     card.fromFusion = isTrueText(value("fusion"));
     if (fusionOnly)
         return card;
@@ -129,9 +132,7 @@ CardRecord CardDatabase::LoadCardInfo(const QString &set, const QString &name,
 CardRecord CardDatabase::cardStatsFrom(const IniFile &ini, const QString &name)
 {
     CardRecord card;
-    auto value = [&](const char *key) {
-        return iniValueResult(ini.value(name, QString::fromLatin1(key)));
-    };
+    auto value = [&](const char *key) { return cardKey(ini, name, key); };
     card.group = value("group");
     card.type = value("type");
     card.atk = value("atk");
@@ -169,24 +170,13 @@ QStringList CardDatabase::setCodes() const
 
 QString CardDatabase::buildIndexText(const QString &setFileText)
 {
-    // Lines end in CR LF; a set file with bare LF line ends is accepted too.
     QString index;
-    qsizetype pos = 0;
-    const qsizetype size = setFileText.size();
-    while (pos < size) {
-        qsizetype end = setFileText.indexOf(u'\n', pos);
-        if (end < 0)
-            end = size;
-        qsizetype lineEnd = end;
-        if (lineEnd > pos && setFileText[lineEnd - 1] == u'\r')
-            --lineEnd;
-        const QString line = trimBlanks(setFileText.mid(pos, lineEnd - pos));
-        pos = end + 1;
+    forEachTrimmedLine(setFileText, [&index](const QString &line) {
         if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
             index += trimBlanks(line.mid(1, line.size() - 2));
             index += QStringLiteral("\r\n");
         }
-    }
+    });
     return index;
 }
 

@@ -28,4 +28,21 @@ bool IsPlainText(const QString &text);
 // Strips blanks (spaces and tabs) at both ends, as the private-profile functions do.
 QString trimBlanks(const QString &text);
 
+// Calls lineFn with every line of text, trimmed of blanks. Lines end in CR LF or a bare LF.
+template <typename LineFn> void forEachTrimmedLine(const QString &text, LineFn lineFn)
+{
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = size;
+        qsizetype lineEnd = end;
+        if (lineEnd > pos && text[lineEnd - 1] == u'\r')
+            --lineEnd;
+        lineFn(trimBlanks(text.mid(pos, lineEnd - pos)));
+        pos = end + 1;
+    }
+}
+
 } // namespace tavlora

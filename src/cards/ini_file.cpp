@@ -38,43 +38,31 @@ IniFile IniFile::parse(const QString &text)
 {
     IniFile ini;
     Section *current = nullptr;
-    bool currentIsDuplicate = false;
-    qsizetype pos = 0;
-    const qsizetype size = text.size();
-    while (pos <= size) {
-        qsizetype end = text.indexOf(u'\n', pos);
-        if (end < 0)
-            end = size;
-        qsizetype lineEnd = end;
-        if (lineEnd > pos && text[lineEnd - 1] == u'\r')
-            --lineEnd;
-        const QString line = trimBlanks(text.mid(pos, lineEnd - pos));
-        pos = end + 1;
+    forEachTrimmedLine(text, [&](const QString &line) {
         if (line.isEmpty())
-            continue;
+            return;
         QString name;
         if (sectionHeader(line, name)) {
             const QString lower = name.toLower();
-            currentIsDuplicate = ini.m_index.contains(lower);
-            if (currentIsDuplicate) {
+            if (ini.m_index.contains(lower)) {
                 current = nullptr; // a later duplicate section is never consulted
             } else {
                 ini.m_index.insert(lower, int(ini.m_sections.size()));
                 ini.m_sections.append(Section{name, {}});
                 current = &ini.m_sections.back();
             }
-            continue;
+            return;
         }
         if (!current)
-            continue;
+            return;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
-            continue;
+            return;
         const QString key = trimBlanks(line.left(eq)).toLower();
         if (key.isEmpty() || current->values.contains(key))
-            continue;
+            return;
         current->values.insert(key, stripQuotes(trimBlanks(line.mid(eq + 1))));
-    }
+    });
     return ini;
 }
 
