@@ -6,6 +6,7 @@
 #include "cards/file_util.h"
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
+#include "decks/deck_maker_window.h"
 #include "table/table_view.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -91,6 +92,16 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
+    // The deck editor opens at start-up (until the update window exists, in its place too) and
+    // from File > Deck.
+    connect(this, &MainWindow::deckEditorRequested, this, [this] { deckMaker().showEditor(); });
+    connect(this, &MainWindow::updateWindowRequested, this, [this] { deckMaker().showEditor(); });
+    connect(action(QStringLiteral("Deck")), &QAction::triggered, this,
+            [this] { deckMaker().openFromMenu(); });
+    connect(this, &MainWindow::closeOtherWindows, this, [this] {
+        if (m_deckMaker)
+            m_deckMaker->close();
+    });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
                    FormDesign::MinHeight / FormDesign::TwipsPerPixel);
     resize(14400 / FormDesign::TwipsPerPixel, 10800 / FormDesign::TwipsPerPixel);
@@ -359,6 +370,13 @@ void MainWindow::buildMenus()
     // Items that carry no action yet are shown greyed.
     for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
         action(QString::fromLatin1(name))->setEnabled(false);
+}
+
+DeckMakerWindow &MainWindow::deckMaker()
+{
+    if (!m_deckMaker)
+        m_deckMaker = new DeckMakerWindow(m_ctx, this);
+    return *m_deckMaker;
 }
 
 QAction *MainWindow::action(const QString &name) const

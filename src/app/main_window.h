@@ -17,6 +17,7 @@ class QTextEdit;
 namespace tavlora {
 
 class AppContext;
+class DeckMakerWindow;
 class PageLoader;
 class PresenceReport;
 class TableView;
@@ -46,6 +47,8 @@ public:
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     TableView *tableView() const { return m_table; }
+    // The deck editor, created on first use.
+    DeckMakerWindow &deckMaker();
     const FormLayout &layoutTwips() const { return m_layout; }
 
 signals:
@@ -92,6 +95,7 @@ private:
     QPushButton *m_chatSend = nullptr;
     QList<QLabel *> m_phaseLabels;
     QTimer m_timer2;
+    DeckMakerWindow *m_deckMaker = nullptr;
 };
 
 } // namespace tavlora

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tavlora {
+
+class CardDatabase;
+class SearchResultsModel;
+
+namespace SearchText {
+inline const QString All = QStringLiteral("All");
+inline const QString Searching = QStringLiteral("Searching...Please Wait");
+inline const QString MissingSetFile =
+    QStringLiteral("I cannot find the right set file, make sure im in the right spot!");
+// "Search Done!" and the time the search took.
+QString done(qint64 milliseconds);
+} // namespace SearchText
+
+// The type/icon list, its empty item first, and the operator lists, in the order shown.
+const QStringList &typeIconChoices();
+const QStringList &comparisonChoices();
+
+// A set code as the set list shows it: first letter upper-cased.
+QString setItemText(const QString &code);
+
+// What the filter controls hold. The search reads them at every name, and a "Trap"-like type
+// choice empties the three number boxes as it goes, so the search works on its own copy and the
+// editor shows that copy's boxes afterwards.
+struct SearchFilters {
+    QString nameContains;
+    QString typeIcon;
+    QString level;
+    QString atk;
+    QString def;
+    // "<=", ">=", "=", or empty for no selection
+    QString levelOp = QStringLiteral("<=");
+    QString atkOp = QStringLiteral("<=");
+    QString defOp = QStringLiteral("<=");
+
+    // Every text trimmed of blanks, as the search reads it.
+    SearchFilters trimmed() const;
+    bool numbersEmpty() const { return level.isEmpty() && atk.isEmpty() && def.isEmpty(); }
+};
+
+// False for the type/icon choices that empty the number boxes as soon as they are chosen: all
+// but "Monster", the six attributes, "Ritual" and "Effect" (the empty item empties them too).
+bool typeIconKeepsNumbers(const QString &typeIcon);
+
+// How a search ended.
+enum class SearchEnd {
+    Done,           // every set taken was searched
+    MissingSetFile, // a set file in the list no longer exists
+    EmptyIndex,     // a set's card-name index holds no name
+};
+
+// The search over the sets of the set list. Card names come from each set's card-name index,
+// built on first need; card stats from the database's parsed set file. Both are kept per set,
+// prepared for filtering, until the set file changes, so a repeated search asks the file system
+// one question per set and reads nothing. A search with only a name filter reads no set file.
+class CardSearch {
+public:
+    explicit CardSearch(const CardDatabase &db);
+    ~CardSearch();
+
+    // Searches the sets whose list text equals choice, or every set for "All"; setItems are the
+    // set list's items after "All". Accepted cards are appended to results, which must be
+    // filling. filters is read (trimmed) and may have its number boxes emptied.
+    SearchEnd run(const QString &choice, const QStringList &setItems, SearchFilters &filters,
+                  SearchResultsModel &results);
+
+private:
+    struct SetData;
+    // The set's names (and stats when asked for), or null with the reason the search ends.
+    const SetData *prepare(const QString &code, bool withStats, SearchEnd &end);
+    QStringList indexNames(const QString &code) const;
+
+    const CardDatabase &m_db;
+    QHash<QString, std::shared_ptr<SetData>> m_sets;
+};
+
+} // namespace tavlora
