@@ -77,9 +77,9 @@ bool isTrueText(const QString &text)
 }
 
 namespace {
-QString cardKey(const IniFile &ini, const QString &name, const char *key)
+QString cardKey(const IniFile &ini, int section, const char *key)
 {
-    return iniValueResult(ini.value(name, QString::fromLatin1(key)));
+    return ini.value(section, QLatin1StringView(key));
 }
 
 bool isFaceDownName(const QString &name)
@@ -92,7 +92,8 @@ CardRecord CardDatabase::cardInfoFrom(const IniFile &ini, const QString &set, co
                                       bool fusionOnly)
 {
     CardRecord card;
-    auto value = [&](const char *key) { return cardKey(ini, name, key); };
+    const int section = ini.sectionIndex(name);
+    auto value = [&](const char *key) { return cardKey(ini, section, key); };
     card.fromFusion = isTrueText(value("fusion"));
     if (fusionOnly)
         return card;
@@ -132,7 +133,8 @@ CardRecord CardDatabase::LoadCardInfo(const QString &set, const QString &name,
 CardRecord CardDatabase::cardStatsFrom(const IniFile &ini, const QString &name)
 {
     CardRecord card;
-    auto value = [&](const char *key) { return cardKey(ini, name, key); };
+    const int section = ini.sectionIndex(name);
+    auto value = [&](const char *key) { return cardKey(ini, section, key); };
     card.group = value("group");
     card.type = value("type");
     card.atk = value("atk");

@@ -71,16 +71,26 @@ qint16 toWholeNumber(const QString &text)
     return qint16(std::nearbyint(value));
 }
 
+std::optional<QByteArray> readFileBytes(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 QString ReadTextFile(const QString &path)
 {
+    // Opening tells whether the file is there; the file system is asked again only on failure.
+    if (auto bytes = readFileBytes(path))
+        return decodeFileText(*bytes);
     if (!FileExists(path))
         return {};
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return decodeFileText(bytes);
-    }
     QString text;
     clsTextRead reader;
     reader.setFileName(path);

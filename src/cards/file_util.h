@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace tavlora {
 
@@ -13,6 +16,9 @@ bool IsWholeNumber(const QString &text);
 
 // The value IsWholeNumber accepted, rounded half to even; 0 when it is not a whole number.
 qint16 toWholeNumber(const QString &text);
+
+// The bytes of a file, or nothing when it cannot be opened or read (a missing file among them).
+std::optional<QByteArray> readFileBytes(const QString &path);
 
 // The whole content of a text file, empty when the file does not exist. Falls back to a
 // block-wise read when the one-piece read fails.

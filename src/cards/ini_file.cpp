@@ -4,20 +4,17 @@
 #include "text_codec.h"
 
 #include <QFile>
+
 #include <QSaveFile>
+#include <cstring>
 
 namespace tavlora {
 
 namespace {
 
-QString stripQuotes(const QString &value)
+bool isBlank(char c)
 {
-    if (value.size() >= 2) {
-        const QChar first = value.front();
-        if ((first == u'"' || first == u'\'') && value.back() == first)
-            return value.mid(1, value.size() - 2);
-    }
-    return value;
+    return c == ' ' || c == '\t';
 }
 
 // A section header: "[" at the start of the trimmed line; the name runs to the first "]".
@@ -32,62 +29,239 @@ bool sectionHeader(const QString &trimmed, QString &name)
     return true;
 }
 
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+// A hash that ignores letter case, so names are found in any case without lower-casing them.
+size_t foldedHash(QStringView text)
+{
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode() < 128 ? foldAscii(c.unicode()) : c.toCaseFolded().unicode();
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct Span {
+    qsizetype begin;
+    qsizetype end;
+};
+
+Span trimmedSpan(const char *data, qsizetype begin, qsizetype end)
+{
+    while (begin < end && isBlank(data[begin]))
+        ++begin;
+    while (end > begin && isBlank(data[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+struct LineBounds {
+    qsizetype contentEnd; // before the line's CR LF or LF
+    qsizetype next;       // where the next line starts
+};
+
+LineBounds lineAt(const char *data, qsizetype pos, qsizetype size)
+{
+    const void *nl = std::memchr(data + pos, '\n', size_t(size - pos));
+    const qsizetype next = nl ? static_cast<const char *>(nl) - data + 1 : size;
+    qsizetype end = nl ? next - 1 : size;
+    if (end > pos && data[end - 1] == '\r')
+        --end;
+    return {end, next};
+}
+
 } // namespace
+
+IniFile IniFile::fromBytes(const QByteArray &bytes)
+{
+    IniFile ini;
+    ini.m_bytes = bytes;
+    qsizetype textStart = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        ini.m_utf8 = true;
+        textStart = 3;
+    }
+    const char *data = ini.m_bytes.constData();
+    const qsizetype size = ini.m_bytes.size();
+    int open = -1; // the section whose lines run until the next header
+    // Headers are found by their "[": one counts when only blanks stand between it and the start
+    // of its line.
+    qsizetype pos = textStart;
+    while (pos < size) {
+        const void *bracket = std::memchr(data + pos, '[', size_t(size - pos));
+        if (!bracket)
+            break;
+        const qsizetype at = static_cast<const char *>(bracket) - data;
+        const LineBounds line = lineAt(data, at, size);
+        pos = line.next;
+        qsizetype lineStart = at;
+        while (lineStart > textStart && isBlank(data[lineStart - 1]))
+            --lineStart;
+        if (lineStart > textStart && data[lineStart - 1] != '\n')
+            continue; // a "[" inside a line
+        const Span content = trimmedSpan(data, at, line.contentEnd);
+        const void *close = std::memchr(data + at + 1, ']', size_t(content.end - at - 1));
+        const qsizetype nameEnd = close ? static_cast<const char *>(close) - data : content.end;
+        const Span name = trimmedSpan(data, at + 1, nameEnd);
+
+        if (open >= 0)
+            ini.m_sections[open].bodyEnd = lineStart;
+        open = -1;
+        Section section;
+        section.name = ini.decode(name.begin, name.end);
+        if (ini.sectionIndex(section.name) >= 0)
+            continue; // a later duplicate section is never consulted
+        section.hash = foldedHash(section.name);
+        section.bodyBegin = line.next;
+        section.bodyEnd = size;
+        open = int(ini.m_sections.size());
+        const auto first = ini.m_firstWithHash.constFind(section.hash);
+        if (first == ini.m_firstWithHash.constEnd()) {
+            ini.m_firstWithHash.insert(section.hash, open);
+        } else {
+            int last = *first;
+            while (ini.m_sections[last].nextSameHash >= 0)
+                last = ini.m_sections[last].nextSameHash;
+            ini.m_sections[last].nextSameHash = open;
+        }
+        ini.m_sections.append(std::move(section));
+    }
+    return ini;
+}
 
 IniFile IniFile::parse(const QString &text)
 {
-    IniFile ini;
-    Section *current = nullptr;
-    forEachTrimmedLine(text, [&](const QString &line) {
-        if (line.isEmpty())
-            return;
-        QString name;
-        if (sectionHeader(line, name)) {
-            const QString lower = name.toLower();
-            if (ini.m_index.contains(lower)) {
-                current = nullptr; // a later duplicate section is never consulted
-            } else {
-                ini.m_index.insert(lower, int(ini.m_sections.size()));
-                ini.m_sections.append(Section{name, {}});
-                current = &ini.m_sections.back();
-            }
-            return;
-        }
-        if (!current)
-            return;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            return;
-        const QString key = trimBlanks(line.left(eq)).toLower();
-        if (key.isEmpty() || current->values.contains(key))
-            return;
-        current->values.insert(key, stripQuotes(trimBlanks(line.mid(eq + 1))));
-    });
-    return ini;
+    return fromBytes(QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 IniFile IniFile::load(const QString &path)
 {
+    if (auto bytes = readFileBytes(path))
+        return fromBytes(*bytes);
     return parse(ReadTextFile(path));
 }
 
-const IniFile::Section *IniFile::find(const QString &section) const
+QString IniFile::decode(qsizetype begin, qsizetype end) const
 {
-    const auto it = m_index.constFind(section.toLower());
-    return it == m_index.constEnd() ? nullptr : &m_sections[*it];
+    const QByteArrayView bytes(m_bytes.constData() + begin, end - begin);
+    return m_utf8 ? QString::fromUtf8(bytes) : fromWin1252(bytes);
+}
+
+int IniFile::sectionIndex(const QString &section) const
+{
+    const QString wanted = trimBlanks(section);
+    const auto first = m_firstWithHash.constFind(foldedHash(wanted));
+    if (first == m_firstWithHash.constEnd())
+        return -1;
+    for (int i = *first; i >= 0; i = m_sections[i].nextSameHash) {
+        const QString &name = m_sections[i].name;
+        if (name == wanted || name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void IniFile::readEntries(Section &section) const
+{
+    section.firstEntry = int(m_entries.size());
+    const char *data = m_bytes.constData();
+    qsizetype pos = section.bodyBegin;
+    while (pos < section.bodyEnd) {
+        const LineBounds line = lineAt(data, pos, section.bodyEnd);
+        const Span content = trimmedSpan(data, pos, line.contentEnd);
+        pos = line.next;
+        if (content.begin == content.end)
+            continue;
+        const void *eq =
+            std::memchr(data + content.begin, '=', size_t(content.end - content.begin));
+        if (!eq)
+            continue;
+        const qsizetype eqAt = static_cast<const char *>(eq) - data;
+        const Span key = trimmedSpan(data, content.begin, eqAt);
+        if (key.begin == key.end)
+            continue;
+        Span value = trimmedSpan(data, eqAt + 1, content.end);
+        if (value.end - value.begin >= 2) {
+            const char first = data[value.begin];
+            if ((first == '"' || first == '\'') && data[value.end - 1] == first) {
+                ++value.begin;
+                --value.end;
+            }
+        }
+        m_entries.append({key.begin, key.end, value.begin, value.end});
+    }
+    section.entryCount = int(m_entries.size()) - section.firstEntry;
+}
+
+bool IniFile::keyMatches(const Entry &entry, QStringView key) const
+{
+    const qsizetype length = entry.keyEnd - entry.keyBegin;
+    const char *data = m_bytes.constData() + entry.keyBegin;
+    bool ascii = length == key.size();
+    for (qsizetype i = 0; ascii && i < length; ++i) {
+        const char16_t k = key[i].unicode();
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (k >= 128 || b >= 128)
+            ascii = false;
+        else if (foldAscii(k) != foldAscii(b))
+            return false;
+    }
+    if (ascii)
+        return true;
+    return decode(entry.keyBegin, entry.keyEnd).compare(key, Qt::CaseInsensitive) == 0;
+}
+
+bool IniFile::keyMatches(const Entry &entry, QLatin1StringView key) const
+{
+    const qsizetype length = entry.keyEnd - entry.keyBegin;
+    if (length != key.size())
+        return false;
+    const char *data = m_bytes.constData() + entry.keyBegin;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (foldAscii(char16_t(static_cast<unsigned char>(data[i]))) !=
+            foldAscii(char16_t(static_cast<unsigned char>(key[i].toLatin1()))))
+            return false;
+    }
+    return true;
+}
+
+template <typename Key> QString IniFile::lookUp(int index, Key key) const
+{
+    if (index < 0 || index >= m_sections.size())
+        return {};
+    Section &section = m_sections[index];
+    if (section.firstEntry < 0)
+        readEntries(section);
+    for (int i = section.firstEntry; i < section.firstEntry + section.entryCount; ++i) {
+        const Entry &entry = m_entries[i];
+        if (!keyMatches(entry, key))
+            continue;
+        qsizetype end = entry.valueEnd;
+        if (!m_utf8)
+            end = std::min(end, entry.valueBegin + MaxValueLength);
+        return iniValueResult(decode(entry.valueBegin, end));
+    }
+    return {};
+}
+
+QString IniFile::value(int index, const QString &key) const
+{
+    const QString wanted = trimBlanks(key);
+    return lookUp(index, QStringView(wanted));
+}
+
+QString IniFile::value(int index, QLatin1StringView key) const
+{
+    return lookUp(index, key);
 }
 
 QString IniFile::value(const QString &section, const QString &key) const
 {
-    const Section *s = find(section);
-    if (!s)
-        return {};
-    return s->values.value(key.toLower());
-}
-
-bool IniFile::hasSection(const QString &section) const
-{
-    return find(section) != nullptr;
+    return value(sectionIndex(section), key);
 }
 
 QStringList IniFile::sectionNames() const

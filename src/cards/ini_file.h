@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -12,29 +14,62 @@ namespace tavlora {
 // the text after the first "=" trimmed of blanks, and a value wholly enclosed in matching quotes
 // loses them. Lines may end in CR LF or LF alone. Anything else (binary data, lines without "=",
 // text before the first section) is passed over.
+//
+// The document keeps the file's bytes and decodes only what is asked for: loading finds the
+// section headers, and a section's key lines are read the first time one of its keys is asked
+// for. A pool of thousands of cards is searched this way without turning every line of every set
+// file into strings.
 class IniFile {
 public:
     static constexpr int MaxValueLength = 749;
 
+    // Windows-1252 bytes, or UTF-8 after a byte-order mark.
+    static IniFile fromBytes(const QByteArray &bytes);
     static IniFile parse(const QString &text);
+    // A missing or unreadable file gives an empty document.
     static IniFile load(const QString &path);
 
-    // The raw value, empty when the section or key is missing.
+    // The section's handle, -1 when it is missing.
+    int sectionIndex(const QString &section) const;
+    // The value with the lookup rule (cut to 749 characters, trimmed); empty when missing.
+    QString value(int section, const QString &key) const;
+    // The same for a key the program spells out (always lower-case ASCII).
+    QString value(int section, QLatin1StringView key) const;
     QString value(const QString &section, const QString &key) const;
-    bool hasSection(const QString &section) const;
+    bool hasSection(const QString &section) const { return sectionIndex(section) >= 0; }
     // Section names in file order, first occurrences only.
     QStringList sectionNames() const;
     qsizetype sectionCount() const { return m_sections.size(); }
 
 private:
+    struct Entry {
+        qsizetype keyBegin;
+        qsizetype keyEnd;
+        qsizetype valueBegin;
+        qsizetype valueEnd;
+    };
     struct Section {
         QString name;
-        QHash<QString, QString> values; // lower-cased key -> value
+        size_t hash = 0;
+        qsizetype bodyBegin = 0; // the lines after the header, up to the next header
+        qsizetype bodyEnd = 0;
+        int nextSameHash = -1;
+        // filled on first use
+        int firstEntry = -1;
+        int entryCount = 0;
     };
-    const Section *find(const QString &section) const;
 
-    QVector<Section> m_sections;
-    QHash<QString, int> m_index; // lower-cased section name -> position in m_sections
+    QString decode(qsizetype begin, qsizetype end) const;
+    void readEntries(Section &section) const;
+    bool keyMatches(const Entry &entry, QStringView key) const;
+    bool keyMatches(const Entry &entry, QLatin1StringView key) const;
+    template <typename Key> QString lookUp(int section, Key key) const;
+
+    QByteArray m_bytes;
+    bool m_utf8 = false;
+    mutable QVector<Section> m_sections;
+    mutable QVector<Entry> m_entries;
+    QHash<size_t, int> m_firstWithHash;
 };
 
 // The value rule of every INI lookup: cut to 749 characters, blanks trimmed.

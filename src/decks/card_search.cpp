@@ -368,7 +368,7 @@ const CardSearch::SetData *CardSearch::prepare(const QString &code, bool withSta
     if (!modified || !data || data->modified != *modified) {
         m_sets.remove(code);
         data.reset();
-        if (!modified || !m_db.setExists(code)) {
+        if (!modified) {
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
