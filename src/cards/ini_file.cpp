@@ -147,7 +147,11 @@ IniFile IniFile::load(const QString &path)
 
 QString IniFile::decode(qsizetype begin, qsizetype end) const
 {
-    const QByteArrayView bytes(m_bytes.constData() + begin, end - begin);
+    return decodeBytes(QByteArrayView(m_bytes.constData() + begin, end - begin));
+}
+
+QString IniFile::decodeBytes(QByteArrayView bytes) const
+{
     return m_utf8 ? QString::fromUtf8(bytes) : fromWin1252(bytes);
 }
 

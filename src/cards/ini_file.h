@@ -37,6 +37,27 @@ public:
     QString value(int section, QLatin1StringView key) const;
     QString value(const QString &section, const QString &key) const;
     bool hasSection(const QString &section) const { return sectionIndex(section) >= 0; }
+
+    // The key lines of a section in file order, undecoded: fn(key, value) gets the trimmed key
+    // and the value as value() would start from (trimmed, enclosing quotes dropped, not yet cut
+    // to 749 characters). For hot loops that read a few known keys of many sections; the first
+    // line of a key is the one that counts.
+    template <typename Fn> void forEachRawEntry(int section, Fn fn) const
+    {
+        if (section < 0 || section >= m_sections.size())
+            return;
+        Section &s = m_sections[section];
+        if (s.firstEntry < 0)
+            readEntries(s);
+        const char *data = m_bytes.constData();
+        for (int i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
+            const Entry &e = m_entries[i];
+            fn(QByteArrayView(data + e.keyBegin, e.keyEnd - e.keyBegin),
+               QByteArrayView(data + e.valueBegin, e.valueEnd - e.valueBegin));
+        }
+    }
+    // Decodes bytes of this document (Windows-1252, or UTF-8 after a byte-order mark).
+    QString decodeBytes(QByteArrayView bytes) const;
     // Section names in file order, first occurrences only.
     QStringList sectionNames() const;
     qsizetype sectionCount() const { return m_sections.size(); }

@@ -2,6 +2,7 @@
 
 #include "cards/card_database.h"
 #include "cards/file_util.h"
+#include "cards/ini_file.h"
 #include "decks/search_results_model.h"
 #include "table/card_record.h"
 
@@ -137,7 +138,8 @@ struct CardStats {
     std::optional<qint16> atk;
     std::optional<qint16> def;
 
-    static CardStats from(const CardRecord &stats);
+    // The same straight from a parsed set file's section, without building a card record.
+    static CardStats fromSection(const IniFile &ini, int section);
 };
 
 bool needsCardStats(const SearchFilters &filters)
@@ -304,17 +306,103 @@ std::optional<std::filesystem::file_time_type> modificationTime(const QString &p
 
 } // namespace
 
-CardStats CardStats::from(const CardRecord &stats)
+namespace {
+
+bool isAscii(QByteArrayView bytes)
 {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// A field as the card lookup would read it: cut to 749 characters and trimmed. Plain ASCII of
+// ordinary length, which is every stat of every card in practice, needs no decoding.
+QString fieldText(const IniFile &ini, QByteArrayView raw)
+{
+    if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
+        return QString::fromLatin1(raw);
+    return iniValueResult(ini.decodeBytes(raw));
+}
+
+// fieldText lower-cased; ASCII is lowered as it is copied.
+QString lowerFieldText(const IniFile &ini, QByteArrayView raw)
+{
+    if (raw.size() > IniFile::MaxValueLength || !isAscii(raw))
+        return fieldText(ini, raw).toLower();
+    QString text(raw.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        out[i] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return text;
+}
+
+bool containsEffect(QByteArrayView group)
+{
+    static constexpr char word[] = "effect";
+    for (qsizetype i = 0; i + 6 <= group.size(); ++i) {
+        qsizetype k = 0;
+        while (k < 6 && (group[i + k] | 0x20) == word[k])
+            ++k;
+        if (k == 6)
+            return true;
+    }
+    return false;
+}
+
+std::optional<qint16> wholeNumber(const IniFile &ini, QByteArrayView raw)
+{
+    if (raw.size() > 0 && raw.size() <= 6) {
+        const bool negative = raw[0] == '-';
+        qsizetype i = negative ? 1 : 0;
+        int value = 0;
+        bool digits = i < raw.size();
+        for (; digits && i < raw.size(); ++i) {
+            digits = raw[i] >= '0' && raw[i] <= '9';
+            value = value * 10 + (raw[i] - '0');
+        }
+        if (digits) {
+            value = negative ? -value : value;
+            if (value < -32768 || value > 32767)
+                return std::nullopt;
+            return qint16(value);
+        }
+    }
+    return wholeNumber(fieldText(ini, raw));
+}
+
+} // namespace
+
+CardStats CardStats::fromSection(const IniFile &ini, int section)
+{
+    enum Key { Group, Type, Atk, Icon, Def, Level, KeyCount };
+    static constexpr std::array<QByteArrayView, KeyCount> names = {"group", "type", "atk",
+                                                                   "icon",  "def",  "level"};
+    std::array<QByteArrayView, KeyCount> raw{};
+    std::array<bool, KeyCount> found{};
+    ini.forEachRawEntry(section, [&](QByteArrayView key, QByteArrayView value) {
+        for (int k = 0; k < KeyCount; ++k) {
+            if (!found[k] && key.size() == names[k].size() &&
+                key.compare(names[k], Qt::CaseInsensitive) == 0) {
+                found[k] = true;
+                raw[k] = value;
+                return;
+            }
+        }
+    });
     CardStats card;
-    card.type = stats.type.toLower();
-    card.icon = stats.icon.toLower();
-    // "effect" has no letter whose case folding differs from its lower case.
-    card.effect = stats.group.contains(u"effect", Qt::CaseInsensitive);
-    card.blank = stats.type.isEmpty() && stats.level.isEmpty() && stats.icon.isEmpty();
-    card.level = wholeNumber(stats.level);
-    card.atk = wholeNumber(stats.atk);
-    card.def = wholeNumber(stats.def);
+    card.type = lowerFieldText(ini, raw[Type]);
+    card.icon = lowerFieldText(ini, raw[Icon]);
+    card.effect = isAscii(raw[Group])
+                      ? containsEffect(raw[Group])
+                      : fieldText(ini, raw[Group]).contains(u"effect", Qt::CaseInsensitive);
+    card.blank = raw[Type].isEmpty() && raw[Level].isEmpty() && raw[Icon].isEmpty();
+    card.level = wholeNumber(ini, raw[Level]);
+    card.atk = wholeNumber(ini, raw[Atk]);
+    card.def = wholeNumber(ini, raw[Def]);
     return card;
 }
 
@@ -382,8 +470,17 @@ const CardSearch::SetData *CardSearch::prepare(const QString &code, bool withSta
         fresh->starts.reserve(fresh->names.size());
         for (const QString &name : fresh->names) {
             fresh->starts.append(fresh->lowerNames.size());
-            fresh->lowerNames += oneLine(name.toLower()) + u'\n';
+            fresh->lowerNames += name;
+            fresh->lowerNames += u'\n';
         }
+        // Lower-cased in one go; a name's own line breaks become blanks so it stays one line.
+        for (qsizetype i = 0; i + 1 < fresh->starts.size(); ++i) {
+            for (qsizetype k = fresh->starts[i]; k < fresh->starts[i + 1] - 1; ++k) {
+                if (fresh->lowerNames[k] == u'\n')
+                    fresh->lowerNames[k] = u' ';
+            }
+        }
+        fresh->lowerNames = std::move(fresh->lowerNames).toLower();
         data = fresh;
         m_sets.insert(code, data);
     }
@@ -397,7 +494,7 @@ const CardSearch::SetData *CardSearch::prepare(const QString &code, bool withSta
         data->stats.clear();
         data->stats.reserve(data->names.size());
         for (const QString &name : data->names)
-            data->stats.append(CardStats::from(CardDatabase::cardStatsFrom(*ini, name)));
+            data->stats.append(CardStats::fromSection(*ini, ini->sectionIndex(name)));
     }
     return data.get();
 }
