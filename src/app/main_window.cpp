@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/presence_report.h"
 #include "app/startup.h"
+#include "cards/card_panel_view.h"
 #include "cards/file_util.h"
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
@@ -58,24 +59,6 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
     label->setObjectName(name);
     label->setWordWrap(false);
     return label;
-}
-
-// A read-only box that shows a card panel of the core: its text and its background colour.
-QTextEdit *makePanel(QWidget *parent, const QString &name, CardPanel &panel)
-{
-    auto *box = new QTextEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setDocument(panel.document()); // the panel keeps ownership
-    auto refresh = [box, &panel] {
-        QPalette palette = box->palette();
-        palette.setColor(QPalette::Base, panel.backgroundColor());
-        box->setPalette(palette);
-        box->moveCursor(QTextCursor::Start);
-    };
-    QObject::connect(&panel, &CardPanel::changed, box, refresh);
-    refresh();
-    return box;
 }
 
 } // namespace
@@ -168,9 +151,11 @@ void MainWindow::buildControls()
     m_text2 = makeLpBox(QStringLiteral("text2"));
     placeTwips(m_text2, 1110, 300, 750, 285);
 
-    m_lastCardPlayed = makePanel(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
+    m_lastCardPlayed =
+        makeCardPanelView(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
     placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
-    m_selectedCard = makePanel(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
+    m_selectedCard =
+        makeCardPanelView(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
     // Taking a deck into play opens the table's menus.
     connect(&m_ctx.deckList, &DeckList::gameplayMenusRequested, this, [this] {
         menu(QStringLiteral("gameplay"))->setEnabled(true);

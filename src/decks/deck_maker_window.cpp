@@ -1,6 +1,7 @@
 #include "deck_maker_window.h"
 
 #include "app/app_context.h"
+#include "cards/card_panel_view.h"
 #include "cards/file_util.h"
 #include "cards/ini_file.h"
 #include "decks/legality.h"
@@ -158,18 +159,7 @@ void DeckMakerWindow::buildControls()
     top->addWidget(m_grid, 1, 0, 2, 1);
 
     // The card.
-    CardPanel &panel = m_editor.panel();
-    m_selectedCard = named(new QTextEdit(this), "selectedcard");
-    m_selectedCard->setReadOnly(true);
-    m_selectedCard->setDocument(panel.document()); // the panel keeps ownership
-    auto paintPanel = [this, &panel] {
-        QPalette palette = m_selectedCard->palette();
-        palette.setColor(QPalette::Base, panel.backgroundColor());
-        m_selectedCard->setPalette(palette);
-        m_selectedCard->moveCursor(QTextCursor::Start);
-    };
-    connect(&panel, &CardPanel::changed, m_selectedCard, paintPanel);
-    paintPanel();
+    m_selectedCard = makeCardPanelView(this, QStringLiteral("selectedcard"), m_editor.panel());
     m_picture = named(new QLabel(this), "Picture1");
     m_picture->setScaledContents(true);
     m_picture->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
