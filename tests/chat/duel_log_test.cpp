@@ -115,6 +115,7 @@ TEST_F(DuelLogTest, BrokenCardMarkupStaysAsTyped)
         "{card='Storm Wolf' set='tst'",   // no closing brace
         "} {card='Storm Wolf'",           // braces the wrong way
         "{nothing here}",
+        "{card='{card='Storm Wolf' set='tst'}' set='tst'}", // nested
         "{card='Kaelith's Mirror' set='tst'}",
     };
     for (const char *line : lines) {
