@@ -102,4 +102,20 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+CardRecord cardNamed(const QString &name, int tableNo)
+{
+    CardRecord card;
+    card.name = name;
+    card.tableNo = qint16(tableNo);
+    return card;
+}
+
+QStringList pileNames(const TableState &table)
+{
+    QStringList names;
+    for (qsizetype i = 1; i < table.DeckCards.size(); ++i)
+        names.append(table.DeckCards[i].name);
+    return names;
+}
+
 } // namespace tavlora::test

@@ -84,6 +84,11 @@ struct TestProgram {
 
 QByteArray readFile(const QString &path);
 
+// A card record with only a name and a table number, for zone tests.
+CardRecord cardNamed(const QString &name, int tableNo = 0);
+// The names of the draw pile's entries 1.., in order.
+QStringList pileNames(const TableState &table);
+
 } // namespace tavlora::test
 
 // Readable failure messages for Qt strings.

@@ -1,3 +1,4 @@
+#include "support/test_support.h"
 #include "table/deck_actions.h"
 #include "table/random_source.h"
 #include "table/table_state.h"
@@ -7,31 +8,17 @@
 #include <map>
 
 using namespace tavlora;
+using tavlora::test::cardNamed;
+using tavlora::test::pileNames;
 
 namespace {
-
-CardRecord card(const QString &name, int tableNo)
-{
-    CardRecord c;
-    c.name = name;
-    c.tableNo = qint16(tableNo);
-    return c;
-}
 
 // A pile of the given names in entries 1.., as the zones hold it.
 void setPile(TableState &table, const QStringList &names)
 {
     table.DeckCards = {CardRecord{}};
     for (int i = 0; i < names.size(); ++i)
-        table.DeckCards.append(card(names[i], i + 1));
-}
-
-QStringList pile(const TableState &table)
-{
-    QStringList names;
-    for (qsizetype i = 1; i < table.DeckCards.size(); ++i)
-        names.append(table.DeckCards[i].name);
-    return names;
+        table.DeckCards.append(cardNamed(names[i], i + 1));
 }
 
 } // namespace
@@ -45,8 +32,8 @@ TEST(ShuffleDeck, MixesOnlyTheUndrawnCardsAndKeepsThemWhole)
     ShuffleDeck(table, random);
 
     EXPECT_EQ(table.CardsLeft, 8);
-    QStringList live = pile(table).mid(0, 8);
-    EXPECT_EQ(pile(table).mid(8), QStringList(3, "DRAWN"));
+    QStringList live = pileNames(table).mid(0, 8);
+    EXPECT_EQ(pileNames(table).mid(8), QStringList(3, "DRAWN"));
     EXPECT_NE(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
     live.sort();
     EXPECT_EQ(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
@@ -58,7 +45,7 @@ TEST(ShuffleDeck, MixesOnlyTheUndrawnCardsAndKeepsThemWhole)
     setPile(again, names);
     MtRandomSource sameSeed(7);
     ShuffleDeck(again, sameSeed);
-    EXPECT_EQ(pile(again), pile(table));
+    EXPECT_EQ(pileNames(again), pileNames(table));
 }
 
 TEST(ShuffleDeck, EmptyAndSingleCardPiles)
@@ -88,7 +75,7 @@ TEST(ShuffleDeck, EveryOrderIsEquallyLikely)
         TableState table;
         setPile(table, {"A", "B", "C"});
         ShuffleDeck(table, random);
-        ++seen[pile(table).join(QString())];
+        ++seen[pileNames(table).join(QString())];
     }
     ASSERT_EQ(seen.size(), 6u);
     for (const auto &[order, count] : seen) {

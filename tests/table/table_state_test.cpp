@@ -1,3 +1,4 @@
+#include "support/test_support.h"
 #include "table/random_source.h"
 #include "table/table_state.h"
 
@@ -8,26 +9,8 @@
 #include <set>
 
 using namespace tavlora;
-
-namespace {
-
-CardRecord named(const QString &name, qint16 tableNo = 0)
-{
-    CardRecord card;
-    card.name = name;
-    card.tableNo = tableNo;
-    return card;
-}
-
-QStringList deckNames(const TableState &t)
-{
-    QStringList names;
-    for (qsizetype i = 1; i < t.DeckCards.size(); ++i)
-        names.append(t.DeckCards[i].name);
-    return names;
-}
-
-} // namespace
+using tavlora::test::cardNamed;
+using tavlora::test::pileNames;
 
 TEST(TableState, StartsWithTheEmptyZones)
 {
@@ -46,24 +29,24 @@ TEST(TableState, StartsWithTheEmptyZones)
 TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
 {
     TableState t;
-    t.DeckCards = {CardRecord{}, named("A", 1),       named("DRAWN", 2), named("B", 3),
-                   CardRecord{}, named("xDRAWNx", 5), named("C", 6)};
+    t.DeckCards = {CardRecord{}, cardNamed("A", 1),       cardNamed("DRAWN", 2), cardNamed("B", 3),
+                   CardRecord{}, cardNamed("xDRAWNx", 5), cardNamed("C", 6)};
     t.CompactDeck();
     EXPECT_EQ(t.CardsLeft, 3);
-    EXPECT_EQ(deckNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
+    EXPECT_EQ(pileNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
     EXPECT_EQ(t.DeckCards[2].tableNo, 3); // records travel whole
     EXPECT_TRUE(t.DeckCards[0].name.isEmpty());
 
     TableState drawn;
-    drawn.DeckCards = {CardRecord{}, named("DRAWN"), named("DRAWN")};
+    drawn.DeckCards = {CardRecord{}, cardNamed("DRAWN"), cardNamed("DRAWN")};
     drawn.CompactDeck();
     EXPECT_EQ(drawn.CardsLeft, 0);
-    EXPECT_EQ(deckNames(drawn), QStringList({"DRAWN", "DRAWN"}));
+    EXPECT_EQ(pileNames(drawn), QStringList({"DRAWN", "DRAWN"}));
 
     TableState empty; // a fresh pile of 60 empty entries
     empty.CompactDeck();
     EXPECT_EQ(empty.CardsLeft, 0);
-    EXPECT_EQ(deckNames(empty), QStringList(60, "DRAWN"));
+    EXPECT_EQ(pileNames(empty), QStringList(60, "DRAWN"));
 }
 
 TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
@@ -88,7 +71,7 @@ TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
         s.visible = true;
         s.nameCaption = QStringLiteral("Storm Wolf");
     });
-    t.TableCards[120] = named("Storm Wolf", 120);
+    t.TableCards[120] = cardNamed("Storm Wolf", 120);
     t.UnloadTableCard(120);
     EXPECT_FALSE(t.ControlExists(120));
     EXPECT_FALSE(t.slot(120).visible);
