@@ -1,9 +1,12 @@
 #include "card_database.h"
 
 #include "cards/file_util.h"
+#include "cards/text_codec.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <filesystem>
 
 namespace tavlora {
 
@@ -47,18 +50,23 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set) const
     const QString path = setFilePath(set);
     if (path.isEmpty())
         return nullptr;
-    const QFileInfo info(path);
     const QString key = set.toLower();
-    if (!info.exists() || !info.isFile()) {
+    // One status call tells whether the file is there and whether what we hold is current.
+    // (QFileInfo's local modification time costs a time-zone conversion per set.)
+    std::error_code error;
+    const std::filesystem::directory_entry entry(std::filesystem::path(path.toStdU16String()),
+                                                 error);
+    if (error || !entry.is_regular_file(error)) {
         m_cache.remove(key);
         return nullptr;
     }
-    const QDateTime modified = info.lastModified();
+    const auto modified = entry.last_write_time(error);
+    const auto size = qint64(entry.file_size(error));
     auto it = m_cache.find(key);
-    if (it != m_cache.end() && it->modified == modified && it->size == info.size())
+    if (it != m_cache.end() && it->modified == modified && it->size == size)
         return it->ini;
     auto ini = std::make_shared<const IniFile>(IniFile::load(path));
-    m_cache.insert(key, Cached{ini, modified, info.size()});
+    m_cache.insert(key, Cached{ini, modified, size});
     return ini;
 }
 
@@ -196,7 +204,29 @@ bool CardDatabase::ensureIndex(const QString &set) const
 
 QStringList CardDatabase::readIndex(const QString &set) const
 {
-    const QString text = ReadTextFile(indexFilePath(set));
+    // Split the bytes at CR LF and decode name by name: a large card pool has thousands of names.
+    const auto bytes = readFileBytes(indexFilePath(set));
+    if (!bytes)
+        return splitIndexText(ReadTextFile(indexFilePath(set)));
+    if (bytes->startsWith("\xEF\xBB\xBF"))
+        return splitIndexText(decodeFileText(*bytes));
+    QStringList names;
+    names.reserve(bytes->size() / 16);
+    const QByteArrayView view(*bytes);
+    qsizetype pos = 0;
+    while (pos < view.size()) {
+        qsizetype end = view.indexOf("\r\n", pos);
+        if (end < 0)
+            end = view.size();
+        if (end > pos)
+            names.append(fromWin1252(view.sliced(pos, end - pos)));
+        pos = end + 2;
+    }
+    return names;
+}
+
+QStringList CardDatabase::splitIndexText(const QString &text)
+{
     QStringList names;
     for (const QString &line : text.split(QStringLiteral("\r\n"))) {
         if (!line.isEmpty())

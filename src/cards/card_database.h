@@ -3,11 +3,11 @@
 #include "cards/ini_file.h"
 #include "table/card_record.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <memory>
 
 namespace tavlora {
@@ -49,6 +49,7 @@ public:
     bool ensureIndex(const QString &set) const;
     // Card names from the index, in set-file order; empty lines skipped.
     QStringList readIndex(const QString &set) const;
+    static QStringList splitIndexText(const QString &text);
     static QString buildIndexText(const QString &setFileText);
 
     void clearCache() const { m_cache.clear(); }
@@ -56,7 +57,7 @@ public:
 private:
     struct Cached {
         std::shared_ptr<const IniFile> ini;
-        QDateTime modified;
+        std::filesystem::file_time_type modified;
         qint64 size = -1;
     };
     QString m_programDir;

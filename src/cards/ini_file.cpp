@@ -90,19 +90,22 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
     int open = -1; // the section whose lines run until the next header
     // Headers are found by their "[": one counts when only blanks stand between it and the start
     // of its line.
+    ini.m_sections.reserve(size / 256);
+    ini.m_firstWithHash.reserve(size / 256);
     qsizetype pos = textStart;
     while (pos < size) {
         const void *bracket = std::memchr(data + pos, '[', size_t(size - pos));
         if (!bracket)
             break;
         const qsizetype at = static_cast<const char *>(bracket) - data;
-        const LineBounds line = lineAt(data, at, size);
-        pos = line.next;
+        pos = at + 1;
         qsizetype lineStart = at;
         while (lineStart > textStart && isBlank(data[lineStart - 1]))
             --lineStart;
         if (lineStart > textStart && data[lineStart - 1] != '\n')
             continue; // a "[" inside a line
+        const LineBounds line = lineAt(data, at, size);
+        pos = line.next;
         const Span content = trimmedSpan(data, at, line.contentEnd);
         const void *close = std::memchr(data + at + 1, ']', size_t(content.end - at - 1));
         const qsizetype nameEnd = close ? static_cast<const char *>(close) - data : content.end;
@@ -113,21 +116,26 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         open = -1;
         Section section;
         section.name = ini.decode(name.begin, name.end);
-        if (ini.sectionIndex(section.name) >= 0)
-            continue; // a later duplicate section is never consulted
         section.hash = foldedHash(section.name);
         section.bodyBegin = line.next;
         section.bodyEnd = size;
-        open = int(ini.m_sections.size());
-        const auto first = ini.m_firstWithHash.constFind(section.hash);
-        if (first == ini.m_firstWithHash.constEnd()) {
-            ini.m_firstWithHash.insert(section.hash, open);
+        const int index = int(ini.m_sections.size());
+        auto first = ini.m_firstWithHash.find(section.hash);
+        if (first == ini.m_firstWithHash.end()) {
+            ini.m_firstWithHash.insert(section.hash, index);
         } else {
             int last = *first;
-            while (ini.m_sections[last].nextSameHash >= 0)
-                last = ini.m_sections[last].nextSameHash;
-            ini.m_sections[last].nextSameHash = open;
+            bool duplicate = false;
+            for (int i = last; i >= 0; i = ini.m_sections[i].nextSameHash) {
+                last = i;
+                duplicate = duplicate ||
+                            ini.m_sections[i].name.compare(section.name, Qt::CaseInsensitive) == 0;
+            }
+            if (duplicate)
+                continue; // a later duplicate section is never consulted
+            ini.m_sections[last].nextSameHash = index;
         }
+        open = index;
         ini.m_sections.append(std::move(section));
     }
     return ini;
