@@ -177,13 +177,11 @@ int IniFile::sectionIndex(const QString &section) const
     return -1;
 }
 
-void IniFile::readEntries(Section &section) const
+bool IniFile::nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const
 {
-    section.firstEntry = int(m_entries.size());
     const char *data = m_bytes.constData();
-    qsizetype pos = section.bodyBegin;
-    while (pos < section.bodyEnd) {
-        const LineBounds line = lineAt(data, pos, section.bodyEnd);
+    while (pos < end) {
+        const LineBounds line = lineAt(data, pos, end);
         const Span content = trimmedSpan(data, pos, line.contentEnd);
         pos = line.next;
         if (content.begin == content.end)
@@ -204,8 +202,19 @@ void IniFile::readEntries(Section &section) const
                 --value.end;
             }
         }
-        m_entries.append({key.begin, key.end, value.begin, value.end});
+        entry = {key.begin, key.end, value.begin, value.end};
+        return true;
     }
+    return false;
+}
+
+void IniFile::readEntries(Section &section) const
+{
+    section.firstEntry = int(m_entries.size());
+    qsizetype pos = section.bodyBegin;
+    Entry entry{};
+    while (nextKeyLine(pos, section.bodyEnd, entry))
+        m_entries.append(entry);
     section.entryCount = int(m_entries.size()) - section.firstEntry;
 }
 

@@ -46,15 +46,14 @@ public:
     {
         if (section < 0 || section >= m_sections.size())
             return;
-        Section &s = m_sections[section];
-        if (s.firstEntry < 0)
-            readEntries(s);
+        const Section &s = m_sections[section];
         const char *data = m_bytes.constData();
-        for (int i = s.firstEntry; i < s.firstEntry + s.entryCount; ++i) {
-            const Entry &e = m_entries[i];
+        qsizetype pos = s.bodyBegin;
+        Entry e{};
+        // Read straight from the bytes: a hot loop visits each section once.
+        while (nextKeyLine(pos, s.bodyEnd, e))
             fn(QByteArrayView(data + e.keyBegin, e.keyEnd - e.keyBegin),
                QByteArrayView(data + e.valueBegin, e.valueEnd - e.valueBegin));
-        }
     }
     // Decodes bytes of this document (Windows-1252, or UTF-8 after a byte-order mark).
     QString decodeBytes(QByteArrayView bytes) const;
@@ -82,6 +81,8 @@ private:
 
     QString decode(qsizetype begin, qsizetype end) const;
     void readEntries(Section &section) const;
+    // The next key line from pos (moved past it) up to end; false when there is none.
+    bool nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const;
     bool keyMatches(const Entry &entry, QStringView key) const;
     bool keyMatches(const Entry &entry, QLatin1StringView key) const;
     template <typename Key> QString lookUp(int section, Key key) const;
