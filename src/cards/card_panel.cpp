@@ -113,19 +113,25 @@ void CardPanel::clear()
     emit changed();
 }
 
+QColor kindColor(const QString &type, const QString &kindText)
+{
+    const QString lowerType = type.toLower();
+    const QString kind = kindText.toLower();
+    QColor color(0xFF, 0xC0, 0x80);
+    if (lowerType == QStringLiteral("trap"))
+        color = QColor(0xFF, 0x80, 0xFF);
+    if (lowerType == QStringLiteral("magic"))
+        color = QColor(0x00, 0xC0, 0xC0);
+    if (kind.contains(QStringLiteral("fusion")))
+        color = QColor(0xC0, 0x00, 0xC0);
+    if (kind.contains(QStringLiteral("effect")))
+        color = QColor(0xFF, 0x80, 0x00);
+    return color;
+}
+
 QColor panelBackColor(const CardRecord &card)
 {
-    const QString type = card.type.toLower();
-    const QString group = card.group.toLower();
-    QColor color(0xFF, 0xC0, 0x80);
-    if (type == QStringLiteral("trap"))
-        color = QColor(0xFF, 0x80, 0xFF);
-    if (type == QStringLiteral("magic"))
-        color = QColor(0x00, 0xC0, 0xC0);
-    if (group.contains(QStringLiteral("fusion")))
-        color = QColor(0xC0, 0x00, 0xC0);
-    if (group.contains(QStringLiteral("effect")))
-        color = QColor(0xFF, 0x80, 0x00);
+    QColor color = kindColor(card.type, card.group);
     if (!isShown(card))
         color = white();
     return color;

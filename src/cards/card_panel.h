@@ -39,6 +39,11 @@ private:
     QColor m_background{0xFF, 0xFF, 0xFF};
 };
 
+// The colour of a card's kind, shared by panels and table cards (the last rule that holds wins):
+// trap and magic by type; fusion and effect by whether kindText contains the word. Panels pass
+// the group, table cards the type.
+QColor kindColor(const QString &type, const QString &kindText);
+
 // The panel background for a card's kind (the last rule that holds wins).
 QColor panelBackColor(const CardRecord &card);
 

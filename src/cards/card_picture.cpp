@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "cards/card_database.h"
+#include "cards/card_panel.h"
 #include "cards/file_util.h"
 
 #include <QImageReader>
@@ -151,17 +152,7 @@ void CardImagePath(AppContext &ctx, const CardRecord &record)
 
 QColor tableKindColor(const CardRecord &card)
 {
-    const QString type = card.type.toLower();
-    QColor color(0xFF, 0xC0, 0x80);
-    if (type == QStringLiteral("trap"))
-        color = QColor(0xFF, 0x80, 0xFF);
-    if (type == QStringLiteral("magic"))
-        color = QColor(0x00, 0xC0, 0xC0);
-    if (type.contains(QStringLiteral("fusion")))
-        color = QColor(0xC0, 0x00, 0xC0);
-    if (type.contains(QStringLiteral("effect")))
-        color = QColor(0xFF, 0x80, 0x00);
-    return color;
+    return kindColor(card.type, card.type);
 }
 
 QColor tableBackColor(const CardRecord &card)
