@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-
 namespace tavlora {
 
 CardDatabase::CardDatabase(QString programDir)
@@ -45,28 +43,43 @@ bool CardDatabase::setExists(const QString &set) const
     return FileExists(setFilePath(set));
 }
 
-std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set) const
+std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileStamp *stamp) const
 {
     const QString path = setFilePath(set);
     if (path.isEmpty())
         return nullptr;
     const QString key = set.toLower();
-    // One status call tells whether the file is there and whether what we hold is current.
-    // (QFileInfo's local modification time costs a time-zone conversion per set.)
-    std::error_code error;
-    const std::filesystem::directory_entry entry(std::filesystem::path(path.toStdU16String()),
-                                                 error);
-    if (error || !entry.is_regular_file(error)) {
-        m_cache.remove(key);
-        return nullptr;
+    // A set held in memory costs one status call to confirm; a set read for the first time takes
+    // its stamp from the read itself.
+    const auto it = m_cache.constFind(key);
+    if (it != m_cache.constEnd()) {
+        const auto now = fileStamp(path);
+        if (!now) {
+            m_cache.remove(key);
+            return nullptr;
+        }
+        if (*now == it->stamp) {
+            if (stamp)
+                *stamp = *now;
+            return it->ini;
+        }
     }
-    const auto modified = entry.last_write_time(error);
-    const auto size = qint64(entry.file_size(error));
-    auto it = m_cache.find(key);
-    if (it != m_cache.end() && it->modified == modified && it->size == size)
-        return it->ini;
-    auto ini = std::make_shared<const IniFile>(IniFile::load(path));
-    m_cache.insert(key, Cached{ini, modified, size});
+    FileStamp read;
+    std::shared_ptr<const IniFile> ini;
+    if (auto bytes = readFileBytes(path, &read)) {
+        ini = std::make_shared<const IniFile>(IniFile::fromBytes(*bytes));
+    } else {
+        const auto now = fileStamp(path);
+        if (!now) {
+            m_cache.remove(key);
+            return nullptr;
+        }
+        read = *now;
+        ini = std::make_shared<const IniFile>(IniFile::load(path));
+    }
+    m_cache.insert(key, Cached{ini, read});
+    if (stamp)
+        *stamp = read;
     return ini;
 }
 
@@ -202,36 +215,25 @@ bool CardDatabase::ensureIndex(const QString &set) const
     return WriteTextFile(buildIndexText(ReadTextFile(setFilePath(set))), indexPath);
 }
 
-QStringList CardDatabase::readIndex(const QString &set) const
+std::optional<QString> CardDatabase::indexText(const QString &set) const
 {
-    // Split the bytes at CR LF and decode name by name: a large card pool has thousands of names.
     const auto bytes = readFileBytes(indexFilePath(set));
     if (!bytes)
-        return splitIndexText(ReadTextFile(indexFilePath(set)));
-    if (bytes->startsWith("\xEF\xBB\xBF"))
-        return splitIndexText(decodeFileText(*bytes));
-    QStringList names;
-    names.reserve(bytes->size() / 16);
-    const QByteArrayView view(*bytes);
-    qsizetype pos = 0;
-    while (pos < view.size()) {
-        qsizetype end = view.indexOf("\r\n", pos);
-        if (end < 0)
-            end = view.size();
-        if (end > pos)
-            names.append(fromWin1252(view.sliced(pos, end - pos)));
-        pos = end + 2;
-    }
-    return names;
+        return std::nullopt;
+    return decodeFileText(*bytes);
+}
+
+QStringList CardDatabase::readIndex(const QString &set) const
+{
+    return splitIndexText(indexText(set).value_or(QString()));
 }
 
 QStringList CardDatabase::splitIndexText(const QString &text)
 {
     QStringList names;
-    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
-        if (!line.isEmpty())
-            names.append(line);
-    }
+    forEachIndexLine(text, [&](qsizetype begin, qsizetype end) {
+        names.append(text.sliced(begin, end - begin));
+    });
     return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/file_util.h"
 #include "cards/ini_file.h"
 #include "table/card_record.h"
 
@@ -7,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tavlora {
 
@@ -28,7 +29,8 @@ public:
     bool setExists(const QString &set) const;
 
     // The parsed set file, or null when the set does not exist. Re-parsed when the file changed.
-    std::shared_ptr<const IniFile> setFile(const QString &set) const;
+    // stamp, when given, gets the stamp of the file the document was parsed from.
+    std::shared_ptr<const IniFile> setFile(const QString &set, FileStamp *stamp = nullptr) const;
 
     // One key of one card, with the INI value rule (cut to 749 characters, trimmed).
     QString cardValue(const QString &set, const QString &name, const QString &key) const;
@@ -49,7 +51,22 @@ public:
     bool ensureIndex(const QString &set) const;
     // Card names from the index, in set-file order; empty lines skipped.
     QStringList readIndex(const QString &set) const;
+    // The index's text, or nothing when there is no index file to read.
+    std::optional<QString> indexText(const QString &set) const;
     static QStringList splitIndexText(const QString &text);
+    // Calls fn(begin, end) for each line of an index text that is not empty.
+    template <typename Fn> static void forEachIndexLine(QStringView text, Fn fn)
+    {
+        qsizetype pos = 0;
+        while (pos < text.size()) {
+            qsizetype end = text.indexOf(u"\r\n", pos);
+            if (end < 0)
+                end = text.size();
+            if (end > pos)
+                fn(pos, end);
+            pos = end + 2;
+        }
+    }
     static QString buildIndexText(const QString &setFileText);
 
     void clearCache() const { m_cache.clear(); }
@@ -57,8 +74,7 @@ public:
 private:
     struct Cached {
         std::shared_ptr<const IniFile> ini;
-        std::filesystem::file_time_type modified;
-        qint64 size = -1;
+        FileStamp stamp;
     };
     QString m_programDir;
     mutable QHash<QString, Cached> m_cache;

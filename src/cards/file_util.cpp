@@ -9,6 +9,13 @@
 
 #include <cmath>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tavlora {
 
 bool FileExists(const QString &path)
@@ -71,18 +78,102 @@ qint16 toWholeNumber(const QString &text)
     return qint16(std::nearbyint(value));
 }
 
-std::optional<QByteArray> readFileBytes(const QString &path)
+#ifdef Q_OS_UNIX
+namespace {
+
+FileStamp stampOf(const struct stat &st)
+{
+    return {qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size)};
+}
+
+// The card pool is hundreds of files read whole: one open, one status call and as few reads as
+// the size allows, with no buffering in between.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
+
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const FileDescriptor file(path);
+    struct stat st;
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    // Read to the end even when the file grew since the status call; one byte of room beyond the
+    // expected size lets the common case end after a single read.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got =
+            ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    if (stamp)
+        *stamp = stampOf(st);
+    return bytes;
+}
+#else
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    return FileStamp{info.lastModified().toMSecsSinceEpoch() * 1000000, info.size()};
+}
+
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
 {
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const auto before = fileStamp(path);
     QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError || !before)
         return std::nullopt;
+    if (stamp)
+        *stamp = *before;
     return bytes;
 }
+#endif
 
 QString ReadTextFile(const QString &path)
 {
@@ -126,7 +217,7 @@ bool IsPlainText(const QString &text)
     return true;
 }
 
-QString trimBlanks(const QString &text)
+QStringView trimBlanksView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -135,7 +226,15 @@ QString trimBlanks(const QString &text)
         ++begin;
     while (end > begin && blank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+QString trimBlanks(const QString &text)
+{
+    const QStringView trimmed = trimBlanksView(text);
+    if (trimmed.size() == text.size())
+        return text;
+    return trimmed.toString();
 }
 
 } // namespace tavlora

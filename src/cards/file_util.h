@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -17,8 +18,19 @@ bool IsWholeNumber(const QString &text);
 // The value IsWholeNumber accepted, rounded half to even; 0 when it is not a whole number.
 qint16 toWholeNumber(const QString &text);
 
-// The bytes of a file, or nothing when it cannot be opened or read (a missing file among them).
-std::optional<QByteArray> readFileBytes(const QString &path);
+// What tells one version of a file from another: its modification time and size.
+struct FileStamp {
+    qint64 modifiedNs = 0;
+    qint64 size = -1;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of a regular file; nothing when path names no file (or is empty).
+std::optional<FileStamp> fileStamp(const QString &path);
+
+// The bytes of a regular file, or nothing when it cannot be opened or read (a missing file among
+// them). stamp, when given, gets the stamp of the file as it was read.
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp = nullptr);
 
 // The whole content of a text file, empty when the file does not exist. Falls back to a
 // block-wise read when the one-piece read fails.
@@ -33,6 +45,7 @@ bool IsPlainText(const QString &text);
 
 // Strips blanks (spaces and tabs) at both ends, as the private-profile functions do.
 QString trimBlanks(const QString &text);
+QStringView trimBlanksView(QStringView text);
 
 // Calls lineFn with every line of text, trimmed of blanks. Lines end in CR LF or a bare LF.
 template <typename LineFn> void forEachTrimmedLine(const QString &text, LineFn lineFn)

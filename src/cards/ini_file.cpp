@@ -34,15 +34,55 @@ char16_t foldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
+constexpr size_t HashSeed = 1469598103934665603ull;
+constexpr size_t HashPrime = 1099511628211ull;
+
 // A hash that ignores letter case, so names are found in any case without lower-casing them.
 size_t foldedHash(QStringView text)
 {
-    size_t h = 1469598103934665603ull;
+    size_t h = HashSeed;
     for (const QChar c : text) {
         const char16_t u = c.unicode() < 128 ? foldAscii(c.unicode()) : c.toCaseFolded().unicode();
-        h = (h ^ u) * 1099511628211ull;
+        h = (h ^ u) * HashPrime;
     }
     return h;
+}
+
+// The same hash of ASCII bytes, read as the characters they stand for.
+size_t foldedHash(QByteArrayView ascii)
+{
+    size_t h = HashSeed;
+    for (const char c : ascii)
+        h = (h ^ foldAscii(char16_t(c))) * HashPrime;
+    return h;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+enum class Folded { Equal, Different, Undecided };
+
+// Compares ASCII bytes with a text, ignoring the case of ASCII letters. A character beyond ASCII
+// on either side leaves the answer to the full comparison of decoded text.
+Folded compareFoldedAscii(QByteArrayView bytes, QStringView text)
+{
+    if (bytes.size() != text.size())
+        return Folded::Undecided;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char16_t t = text[i].unicode();
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (t >= 128 || b >= 128)
+            return Folded::Undecided;
+        if (foldAscii(t) != foldAscii(b))
+            return Folded::Different;
+    }
+    return Folded::Equal;
 }
 
 struct Span {
@@ -115,8 +155,16 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
             ini.m_sections[open].bodyEnd = lineStart;
         open = -1;
         Section section;
-        section.name = ini.decode(name.begin, name.end);
-        section.hash = foldedHash(section.name);
+        section.nameBegin = name.begin;
+        section.nameEnd = name.end;
+        const QByteArrayView nameBytes(data + name.begin, name.end - name.begin);
+        section.asciiName = isAscii(nameBytes);
+        if (section.asciiName) {
+            section.hash = foldedHash(nameBytes);
+        } else {
+            section.decodedName = ini.decode(name.begin, name.end);
+            section.hash = foldedHash(section.decodedName);
+        }
         section.bodyBegin = line.next;
         section.bodyEnd = size;
         const int index = int(ini.m_sections.size());
@@ -124,12 +172,12 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         if (first == ini.m_firstWithHash.end()) {
             ini.m_firstWithHash.insert(section.hash, index);
         } else {
+            const QString sectionName = ini.sectionName(section);
             int last = *first;
             bool duplicate = false;
             for (int i = last; i >= 0; i = ini.m_sections[i].nextSameHash) {
                 last = i;
-                duplicate = duplicate ||
-                            ini.m_sections[i].name.compare(section.name, Qt::CaseInsensitive) == 0;
+                duplicate = duplicate || ini.sectionNameMatches(ini.m_sections[i], sectionName);
             }
             if (duplicate)
                 continue; // a later duplicate section is never consulted
@@ -163,15 +211,35 @@ QString IniFile::decodeBytes(QByteArrayView bytes) const
     return m_utf8 ? QString::fromUtf8(bytes) : fromWin1252(bytes);
 }
 
-int IniFile::sectionIndex(const QString &section) const
+QString IniFile::sectionName(const Section &section) const
 {
-    const QString wanted = trimBlanks(section);
+    if (!section.asciiName)
+        return section.decodedName;
+    return QString::fromLatin1(m_bytes.constData() + section.nameBegin,
+                               section.nameEnd - section.nameBegin);
+}
+
+bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
+{
+    if (section.asciiName) {
+        const Folded folded =
+            compareFoldedAscii(QByteArrayView(m_bytes.constData() + section.nameBegin,
+                                              section.nameEnd - section.nameBegin),
+                               name);
+        if (folded != Folded::Undecided)
+            return folded == Folded::Equal;
+    }
+    return sectionName(section).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+int IniFile::sectionIndex(QStringView section) const
+{
+    const QStringView wanted = trimBlanksView(section);
     const auto first = m_firstWithHash.constFind(foldedHash(wanted));
     if (first == m_firstWithHash.constEnd())
         return -1;
     for (int i = *first; i >= 0; i = m_sections[i].nextSameHash) {
-        const QString &name = m_sections[i].name;
-        if (name == wanted || name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (sectionNameMatches(m_sections[i], wanted))
             return i;
     }
     return -1;
@@ -220,19 +288,10 @@ void IniFile::readEntries(Section &section) const
 
 bool IniFile::keyMatches(const Entry &entry, QStringView key) const
 {
-    const qsizetype length = entry.keyEnd - entry.keyBegin;
-    const char *data = m_bytes.constData() + entry.keyBegin;
-    bool ascii = length == key.size();
-    for (qsizetype i = 0; ascii && i < length; ++i) {
-        const char16_t k = key[i].unicode();
-        const auto b = static_cast<unsigned char>(data[i]);
-        if (k >= 128 || b >= 128)
-            ascii = false;
-        else if (foldAscii(k) != foldAscii(b))
-            return false;
-    }
-    if (ascii)
-        return true;
+    const Folded folded = compareFoldedAscii(
+        QByteArrayView(m_bytes.constData() + entry.keyBegin, entry.keyEnd - entry.keyBegin), key);
+    if (folded != Folded::Undecided)
+        return folded == Folded::Equal;
     return decode(entry.keyBegin, entry.keyEnd).compare(key, Qt::CaseInsensitive) == 0;
 }
 
@@ -290,7 +349,7 @@ QStringList IniFile::sectionNames() const
     QStringList names;
     names.reserve(m_sections.size());
     for (const Section &s : m_sections)
-        names.append(s.name);
+        names.append(sectionName(s));
     return names;
 }
 

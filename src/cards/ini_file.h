@@ -5,6 +5,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
 
 namespace tavlora {
@@ -30,7 +31,7 @@ public:
     static IniFile load(const QString &path);
 
     // The section's handle, -1 when it is missing.
-    int sectionIndex(const QString &section) const;
+    int sectionIndex(QStringView section) const;
     // The value with the lookup rule (cut to 749 characters, trimmed); empty when missing.
     QString value(int section, const QString &key) const;
     // The same for a key the program spells out (always lower-case ASCII).
@@ -69,7 +70,12 @@ private:
         qsizetype valueEnd;
     };
     struct Section {
-        QString name;
+        // The name's bytes, trimmed. A name of plain ASCII is matched on them; any other is
+        // decoded once, when the document is loaded.
+        qsizetype nameBegin = 0;
+        qsizetype nameEnd = 0;
+        bool asciiName = true;
+        QString decodedName;
         size_t hash = 0;
         qsizetype bodyBegin = 0; // the lines after the header, up to the next header
         qsizetype bodyEnd = 0;
@@ -80,6 +86,8 @@ private:
     };
 
     QString decode(qsizetype begin, qsizetype end) const;
+    QString sectionName(const Section &section) const;
+    bool sectionNameMatches(const Section &section, QStringView name) const;
     void readEntries(Section &section) const;
     // The next key line from pos (moved past it) up to end; false when there is none.
     bool nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const;

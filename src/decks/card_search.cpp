@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
 
 namespace tavlora {
@@ -128,10 +127,12 @@ QString oneLine(QString text)
 }
 
 // What the type/icon and number filters look at, prepared once per card: a repeated search
-// compares numbers instead of reading texts.
+// compares numbers instead of reading texts. Type and icon are kept as the type/icon choice they
+// equal without regard to case, since the filters compare them with nothing else.
 struct CardStats {
-    QString type; // lower-cased
-    QString icon; // lower-cased
+    static constexpr qint8 NoChoice = -1;
+    qint8 type = NoChoice;
+    qint8 icon = NoChoice;
     bool effect = false;
     bool blank = true; // type, level and icon all empty
     std::optional<qint16> level;
@@ -193,7 +194,7 @@ public:
         , m_needsStats(needsCardStats(filters))
     {
         const QString &choice = filters.typeIcon;
-        m_value = choice.toLower();
+        m_choice = qint8(typeIconChoices().indexOf(choice));
         m_rule = choice.isEmpty()          ? Rule::None
                  : choice == u"Monster"    ? Rule::Monster
                  : choice == u"Effect"     ? Rule::Effect
@@ -211,15 +212,17 @@ public:
     bool needsStats() const { return m_needsStats; }
     bool numbersEmptied() const { return m_numbersEmptied; }
 
+    bool filtersNames() const { return !m_name.isEmpty(); }
+
     // Calls visit(i) for every name of a set that passes the name filter, in order. lowerNames
     // holds the lower-cased names one after the other, each followed by a line break, and
     // starts where each begins: one scan of the set finds every match.
     template <typename Visit>
-    void forEachNameAccepted(const QString &lowerNames, const QVector<qsizetype> &starts,
-                             Visit visit) const
+    void forEachNameAccepted(qsizetype count, const QString &lowerNames,
+                             const QVector<qsizetype> &starts, Visit visit) const
     {
         if (m_name.isEmpty()) {
-            for (qsizetype i = 0; i < starts.size(); ++i)
+            for (qsizetype i = 0; i < count; ++i)
                 visit(i);
             return;
         }
@@ -251,16 +254,13 @@ public:
                     return false;
                 break;
             case Rule::Type:
-                if (card.type != m_value)
-                    return false;
-                break;
             case Rule::Ritual:
-                if (card.icon != u"ritual")
+                if ((m_rule == Rule::Type ? card.type : card.icon) != m_choice)
                     return false;
                 break;
             case Rule::TypeThenEmpty:
             case Rule::IconThenEmpty:
-                if ((m_rule == Rule::TypeThenEmpty ? card.type : card.icon) != m_value)
+                if ((m_rule == Rule::TypeThenEmpty ? card.type : card.icon) != m_choice)
                     return false;
                 m_numbers = {};
                 m_numbersEmptied = true;
@@ -280,7 +280,7 @@ private:
     QStringMatcher m_matcher;
     bool m_needsStats;
     Rule m_rule = Rule::None;
-    QString m_value;
+    qint8 m_choice = CardStats::NoChoice; // the type/icon choice's place in the list
     std::array<NumberFilter, 3> m_numbers;
     bool m_numbersEmptied = false;
 };
@@ -291,22 +291,6 @@ void emptyNumbers(SearchFilters &filters)
     filters.atk.clear();
     filters.def.clear();
 }
-
-std::optional<std::filesystem::file_time_type> modificationTime(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    std::error_code error;
-    const auto time =
-        std::filesystem::last_write_time(std::filesystem::path(path.toStdU16String()), error);
-    if (error)
-        return std::nullopt;
-    return time;
-}
-
-} // namespace
-
-namespace {
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -326,18 +310,28 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
-// fieldText lower-cased; ASCII is lowered as it is copied.
-QString lowerFieldText(const IniFile &ini, QByteArrayView raw)
+// The type/icon choice a field equals without regard to case, or NoChoice. Plain ASCII is
+// compared on its bytes.
+qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
 {
-    if (raw.size() > IniFile::MaxValueLength || !isAscii(raw))
-        return fieldText(ini, raw).toLower();
-    QString text(raw.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        out[i] = char16_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const QStringList &choices = typeIconChoices();
+    if (raw.isEmpty())
+        return CardStats::NoChoice;
+    if (raw.size() > IniFile::MaxValueLength || !isAscii(raw)) {
+        const QString lower = fieldText(ini, raw).toLower();
+        for (qsizetype i = 1; i < choices.size(); ++i) {
+            if (choices[i].toLower() == lower)
+                return qint8(i);
+        }
+        return CardStats::NoChoice;
     }
-    return text;
+    for (qsizetype i = 1; i < choices.size(); ++i) {
+        const QString &choice = choices[i];
+        if (choice.size() == raw.size() &&
+            QLatin1StringView(raw.data(), raw.size()).compare(choice, Qt::CaseInsensitive) == 0)
+            return qint8(i);
+    }
+    return CardStats::NoChoice;
 }
 
 bool containsEffect(QByteArrayView group)
@@ -394,8 +388,8 @@ CardStats CardStats::fromSection(const IniFile &ini, int section)
         }
     });
     CardStats card;
-    card.type = lowerFieldText(ini, raw[Type]);
-    card.icon = lowerFieldText(ini, raw[Icon]);
+    card.type = choiceOf(ini, raw[Type]);
+    card.icon = choiceOf(ini, raw[Icon]);
     card.effect = isAscii(raw[Group])
                       ? containsEffect(raw[Group])
                       : fieldText(ini, raw[Group]).contains(u"effect", Qt::CaseInsensitive);
@@ -413,12 +407,54 @@ bool typeIconKeepsNumbers(const QString &typeIcon)
 }
 
 struct CardSearch::SetData {
-    std::filesystem::file_time_type modified; // of the set file these were taken from
-    QStringList names;                        // trimmed, none empty
-    QString lowerNames;                       // lower-cased, each followed by a line break
-    QVector<qsizetype> starts;                // where each name begins in lowerNames
-    QVector<CardStats> stats;                 // one per name once a search needed them
+    struct Name {
+        qsizetype begin;
+        qsizetype size;
+    };
+    FileStamp stamp;     // of the set file these were taken from
+    QString text;        // the card-name index
+    QVector<Name> names; // into text: trimmed, none empty
+    // The lower-cased names, each followed by a line break, and where each begins; made by the
+    // first search that filters by name.
+    QString lowerNames;
+    QVector<qsizetype> starts;
+    QVector<CardStats> stats; // one per name once a search needed them
+
+    QStringView name(qsizetype i) const
+    {
+        return QStringView(text).sliced(names[i].begin, names[i].size);
+    }
+    bool hasStats() const { return stats.size() == names.size(); }
+    void makeLowerNames();
 };
+
+void CardSearch::SetData::makeLowerNames()
+{
+    qsizetype total = 0;
+    for (const Name &n : names)
+        total += n.size + 1;
+    lowerNames.reserve(total);
+    starts.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        starts.append(lowerNames.size());
+        const QStringView n = name(i);
+        const bool ascii =
+            std::all_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 128; });
+        if (ascii) {
+            const qsizetype at = lowerNames.size();
+            lowerNames += n;
+            char16_t *out = reinterpret_cast<char16_t *>(lowerNames.data()) + at;
+            for (qsizetype k = 0; k < n.size(); ++k) {
+                const char16_t c = out[k];
+                out[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c == u'\n' ? u' ' : c;
+            }
+        } else {
+            // A name's own line breaks become blanks so it stays one line.
+            lowerNames += oneLine(n.toString().toLower());
+        }
+        lowerNames += u'\n';
+    }
+}
 
 CardSearch::CardSearch(const CardDatabase &db)
     : m_db(db)
@@ -426,66 +462,63 @@ CardSearch::CardSearch(const CardDatabase &db)
 
 CardSearch::~CardSearch() = default;
 
-QStringList CardSearch::indexNames(const QString &code) const
+QString CardSearch::indexText(const QString &code) const
 {
-    QStringList names;
+    if (auto text = m_db.indexText(code))
+        return *text;
     if (m_db.ensureIndex(code)) {
-        names = m_db.readIndex(code);
-    } else {
-        // An index that cannot be written (a read-only folder) is used from memory.
-        names = CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)))
-                    .split(QStringLiteral("\r\n"));
+        if (auto text = m_db.indexText(code))
+            return *text;
     }
-    QStringList trimmed;
-    trimmed.reserve(names.size());
-    for (const QString &name : names) {
-        const QString t = trimBlanks(name);
-        if (!t.isEmpty())
-            trimmed.append(t);
-    }
-    return trimmed;
+    // An index that cannot be written (a read-only folder) is used from memory.
+    return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
-const CardSearch::SetData *CardSearch::prepare(const QString &code, bool withStats, SearchEnd &end)
+CardSearch::SetData *CardSearch::prepare(const QString &code, bool withStats, SearchEnd &end)
 {
-    // One question to the file system per set and search: the set file's time tells whether
-    // it is there and whether what we hold for it is current. The index of an unchanged set is
-    // not looked at again; it is never rebuilt while it exists anyway.
-    const auto modified = modificationTime(m_db.setFilePath(code));
+    // One question to the file system per set and search: the set file's stamp tells whether it
+    // is there and whether what we hold for it is current. When the set file is to be read anyway,
+    // the read tells the stamp. The index of an unchanged set is not looked at again; it is never
+    // rebuilt while it exists anyway.
     std::shared_ptr<SetData> data = m_sets.value(code);
-    if (!modified || !data || data->modified != *modified) {
+    std::shared_ptr<const IniFile> ini;
+    std::optional<FileStamp> stamp;
+    if (withStats && (!data || !data->hasStats())) {
+        FileStamp read;
+        ini = m_db.setFile(code, &read);
+        if (ini)
+            stamp = read;
+    } else {
+        stamp = fileStamp(m_db.setFilePath(code));
+    }
+    if (!stamp || (data && data->stamp != *stamp)) {
         m_sets.remove(code);
         data.reset();
-        if (!modified) {
-            end = SearchEnd::MissingSetFile;
-            return nullptr;
-        }
+    }
+    if (!stamp) {
+        end = SearchEnd::MissingSetFile;
+        return nullptr;
+    }
+    if (!data) {
         auto fresh = std::make_shared<SetData>();
-        fresh->modified = *modified;
-        fresh->names = indexNames(code);
+        fresh->stamp = *stamp;
+        fresh->text = indexText(code);
+        const QStringView text(fresh->text);
+        CardDatabase::forEachIndexLine(text, [&](qsizetype begin, qsizetype lineEnd) {
+            const QStringView name = trimBlanksView(text.sliced(begin, lineEnd - begin));
+            if (!name.isEmpty())
+                fresh->names.append({name.data() - text.data(), name.size()});
+        });
         if (fresh->names.isEmpty()) {
             end = SearchEnd::EmptyIndex;
             return nullptr;
         }
-        fresh->starts.reserve(fresh->names.size());
-        for (const QString &name : fresh->names) {
-            fresh->starts.append(fresh->lowerNames.size());
-            fresh->lowerNames += name;
-            fresh->lowerNames += u'\n';
-        }
-        // Lower-cased in one go; a name's own line breaks become blanks so it stays one line.
-        for (qsizetype i = 0; i + 1 < fresh->starts.size(); ++i) {
-            for (qsizetype k = fresh->starts[i]; k < fresh->starts[i + 1] - 1; ++k) {
-                if (fresh->lowerNames[k] == u'\n')
-                    fresh->lowerNames[k] = u' ';
-            }
-        }
-        fresh->lowerNames = std::move(fresh->lowerNames).toLower();
         data = fresh;
         m_sets.insert(code, data);
     }
-    if (withStats && data->stats.size() != data->names.size()) {
-        const auto ini = m_db.setFile(code);
+    if (withStats && !data->hasStats()) {
+        if (!ini)
+            ini = m_db.setFile(code);
         if (!ini) {
             m_sets.remove(code);
             end = SearchEnd::MissingSetFile;
@@ -493,8 +526,8 @@ const CardSearch::SetData *CardSearch::prepare(const QString &code, bool withSta
         }
         data->stats.clear();
         data->stats.reserve(data->names.size());
-        for (const QString &name : data->names)
-            data->stats.append(CardStats::fromSection(*ini, ini->sectionIndex(name)));
+        for (qsizetype i = 0; i < data->names.size(); ++i)
+            data->stats.append(CardStats::fromSection(*ini, ini->sectionIndex(data->name(i))));
     }
     return data.get();
 }
@@ -509,14 +542,17 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;
-        const SetData *set = prepare(item.toLower(), criteria.needsStats(), end);
+        SetData *set = prepare(item.toLower(), criteria.needsStats(), end);
         if (!set)
             break;
+        if (criteria.filtersNames() && set->starts.size() != set->names.size())
+            set->makeLowerNames();
         const QString shown = item.toUpper();
-        criteria.forEachNameAccepted(set->lowerNames, set->starts, [&](qsizetype i) {
-            if (!criteria.needsStats() || criteria.statsAccepted(set->stats[i]))
-                results.appendResult(shown, set->names[i]);
-        });
+        criteria.forEachNameAccepted(
+            set->names.size(), set->lowerNames, set->starts, [&](qsizetype i) {
+                if (!criteria.needsStats() || criteria.statsAccepted(set->stats[i]))
+                    results.appendResult(shown, set->name(i).toString());
+            });
     }
     if (criteria.numbersEmptied())
         emptyNumbers(filters);

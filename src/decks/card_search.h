@@ -75,8 +75,9 @@ public:
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    const SetData *prepare(const QString &code, bool withStats, SearchEnd &end);
-    QStringList indexNames(const QString &code) const;
+    SetData *prepare(const QString &code, bool withStats, SearchEnd &end);
+    // The text of the set's card-name index, built first when missing.
+    QString indexText(const QString &code) const;
 
     const CardDatabase &m_db;
     QHash<QString, std::shared_ptr<SetData>> m_sets;
