@@ -5,11 +5,11 @@
 #include "large_db.h"
 
 #include "cards/card_database.h"
+#include "cards/file_util.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -30,11 +30,9 @@ qint64 readAllSetFiles(const QStringList &paths)
 {
     qint64 bytes = 0;
     for (const QString &path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
-            benchmark::DoNotOptimize(content.constData());
-            bytes += content.size();
+        if (const auto content = readFileBytes(path)) {
+            benchmark::DoNotOptimize(content->constData());
+            bytes += content->size();
         }
     }
     return bytes;

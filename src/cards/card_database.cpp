@@ -43,7 +43,8 @@ bool CardDatabase::setExists(const QString &set) const
     return FileExists(setFilePath(set));
 }
 
-std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileStamp *stamp) const
+std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileStamp *stamp,
+                                                     bool keep) const
 {
     const QString path = setFilePath(set);
     if (path.isEmpty())
@@ -77,7 +78,10 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileSta
         read = *now;
         ini = std::make_shared<const IniFile>(IniFile::load(path));
     }
-    m_cache.insert(key, Cached{ini, read});
+    if (keep)
+        m_cache.insert(key, Cached{ini, read});
+    else
+        m_cache.remove(key);
     if (stamp)
         *stamp = read;
     return ini;

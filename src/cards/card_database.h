@@ -29,8 +29,11 @@ public:
     bool setExists(const QString &set) const;
 
     // The parsed set file, or null when the set does not exist. Re-parsed when the file changed.
-    // stamp, when given, gets the stamp of the file the document was parsed from.
-    std::shared_ptr<const IniFile> setFile(const QString &set, FileStamp *stamp = nullptr) const;
+    // stamp, when given, gets the stamp of the file the document was parsed from. A set read
+    // afresh is kept for later lookups unless keep is false: a pass over the whole pool (the
+    // search) takes what it needs from each set and lets the bytes go.
+    std::shared_ptr<const IniFile> setFile(const QString &set, FileStamp *stamp = nullptr,
+                                           bool keep = true) const;
 
     // One key of one card, with the INI value rule (cut to 749 characters, trimmed).
     QString cardValue(const QString &set, const QString &name, const QString &key) const;
@@ -57,15 +60,20 @@ public:
     // Calls fn(begin, end) for each line of an index text that is not empty.
     template <typename Fn> static void forEachIndexLine(QStringView text, Fn fn)
     {
-        qsizetype pos = 0;
-        while (pos < text.size()) {
-            qsizetype end = text.indexOf(u"\r\n", pos);
-            if (end < 0)
-                end = text.size();
-            if (end > pos)
-                fn(pos, end);
-            pos = end + 2;
+        // Lines end at CR LF; a CR alone is part of its line.
+        const char16_t *chars = text.utf16();
+        const qsizetype size = text.size();
+        qsizetype begin = 0;
+        for (qsizetype i = 0; i + 1 < size; ++i) {
+            if (chars[i] != u'\r' || chars[i + 1] != u'\n')
+                continue;
+            if (i > begin)
+                fn(begin, i);
+            begin = i + 2;
+            ++i;
         }
+        if (size > begin)
+            fn(begin, size);
     }
     static QString buildIndexText(const QString &setFileText);
 

@@ -125,22 +125,23 @@ std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    // Read to the end even when the file grew since the status call; one byte of room beyond the
-    // expected size lets the common case end after a single read.
+    // One byte of room beyond the size: a regular file read short has been read to its end, so
+    // the common case takes a single read. A file that grew since the status call is read on to
+    // its new end.
     QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got =
-            ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const qsizetype wanted = bytes.size() - filled;
+        const ssize_t got = ::read(file.get(), bytes.data() + filled, size_t(wanted));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
-        if (got == 0)
-            break;
         filled += got;
+        if (got < wanted)
+            break;
     }
     bytes.truncate(filled);
     if (stamp)

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <QSaveFile>
+
+#include <bit>
 #include <cstring>
 
 namespace tavlora {
@@ -127,11 +129,12 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
     }
     const char *data = ini.m_bytes.constData();
     const qsizetype size = ini.m_bytes.size();
-    int open = -1; // the section whose lines run until the next header
     // Headers are found by their "[": one counts when only blanks stand between it and the start
-    // of its line.
+    // of its line. Each header ends the lines of the one before. A later section of a name
+    // already seen is never consulted: it and its lines are dropped.
     ini.m_sections.reserve(size / 256);
-    ini.m_firstWithHash.reserve(size / 256);
+    ini.m_slots.assign(std::bit_ceil(size_t(size / 128) + 16), -1);
+    int open = -1; // the section whose lines run until the next header
     qsizetype pos = textStart;
     while (pos < size) {
         const void *bracket = std::memchr(data + pos, '[', size_t(size - pos));
@@ -158,35 +161,68 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         section.nameBegin = name.begin;
         section.nameEnd = name.end;
         const QByteArrayView nameBytes(data + name.begin, name.end - name.begin);
-        section.asciiName = isAscii(nameBytes);
-        if (section.asciiName) {
+        if (isAscii(nameBytes)) {
             section.hash = foldedHash(nameBytes);
         } else {
-            section.decodedName = ini.decode(name.begin, name.end);
-            section.hash = foldedHash(section.decodedName);
+            section.decodedName = int(ini.m_decodedNames.size());
+            ini.m_decodedNames.append(ini.decode(name.begin, name.end));
+            section.hash = foldedHash(ini.m_decodedNames.back());
         }
         section.bodyBegin = line.next;
         section.bodyEnd = size;
-        const int index = int(ini.m_sections.size());
-        auto first = ini.m_firstWithHash.find(section.hash);
-        if (first == ini.m_firstWithHash.end()) {
-            ini.m_firstWithHash.insert(section.hash, index);
-        } else {
-            const QString sectionName = ini.sectionName(section);
-            int last = *first;
-            bool duplicate = false;
-            for (int i = last; i >= 0; i = ini.m_sections[i].nextSameHash) {
-                last = i;
-                duplicate = duplicate || ini.sectionNameMatches(ini.m_sections[i], sectionName);
-            }
-            if (duplicate)
-                continue; // a later duplicate section is never consulted
-            ini.m_sections[last].nextSameHash = index;
-        }
-        open = index;
-        ini.m_sections.append(std::move(section));
+        if (!ini.addSection(section))
+            continue;
+        open = int(ini.m_sections.size()) - 1;
     }
     return ini;
+}
+
+bool IniFile::addSection(const Section &section)
+{
+    const int first = firstWithHash(section.hash);
+    if (first < 0) {
+        if ((m_sections.size() + 1) * 2 > qsizetype(m_slots.size())) {
+            // Keep at most half the slots taken: the table is made anew, twice the size.
+            m_slots.assign(m_slots.size() * 2, -1);
+            for (qsizetype i = 0; i < m_sections.size(); ++i) {
+                if (firstWithHash(m_sections[i].hash) < 0)
+                    m_slots[freeSlot(m_sections[i].hash)] = int(i);
+            }
+        }
+        m_slots[freeSlot(section.hash)] = int(m_sections.size());
+    } else {
+        const QString name = sectionName(section);
+        int last = first;
+        for (int i = first; i >= 0; i = m_sections[i].nextSameHash) {
+            if (sectionNameMatches(m_sections[i], name))
+                return false;
+            last = i;
+        }
+        m_sections[last].nextSameHash = int(m_sections.size());
+    }
+    m_sections.append(section);
+    return true;
+}
+
+int IniFile::firstWithHash(size_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const int section = m_slots[i];
+        if (section < 0 || m_sections[section].hash == hash)
+            return section;
+    }
+}
+
+size_t IniFile::freeSlot(size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i] >= 0)
+        i = (i + 1) & mask;
+    return i;
 }
 
 IniFile IniFile::parse(const QString &text)
@@ -213,15 +249,15 @@ QString IniFile::decodeBytes(QByteArrayView bytes) const
 
 QString IniFile::sectionName(const Section &section) const
 {
-    if (!section.asciiName)
-        return section.decodedName;
+    if (section.decodedName >= 0)
+        return m_decodedNames[section.decodedName];
     return QString::fromLatin1(m_bytes.constData() + section.nameBegin,
                                section.nameEnd - section.nameBegin);
 }
 
 bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
 {
-    if (section.asciiName) {
+    if (section.decodedName < 0) {
         const Folded folded =
             compareFoldedAscii(QByteArrayView(m_bytes.constData() + section.nameBegin,
                                               section.nameEnd - section.nameBegin),
@@ -232,13 +268,13 @@ bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
     return sectionName(section).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-int IniFile::sectionIndex(QStringView section) const
+int IniFile::sectionIndex(QStringView section, int hint) const
 {
     const QStringView wanted = trimBlanksView(section);
-    const auto first = m_firstWithHash.constFind(foldedHash(wanted));
-    if (first == m_firstWithHash.constEnd())
-        return -1;
-    for (int i = *first; i >= 0; i = m_sections[i].nextSameHash) {
+    // Sections are unique without regard to case, so a hint that matches is the section.
+    if (hint >= 0 && hint < m_sections.size() && sectionNameMatches(m_sections[hint], wanted))
+        return hint;
+    for (int i = firstWithHash(foldedHash(wanted)); i >= 0; i = m_sections[i].nextSameHash) {
         if (sectionNameMatches(m_sections[i], wanted))
             return i;
     }

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <vector>
+
 namespace tavlora {
 
 // An INI document read with the rules of the Windows private-profile functions: section and key
@@ -30,8 +32,9 @@ public:
     // A missing or unreadable file gives an empty document.
     static IniFile load(const QString &path);
 
-    // The section's handle, -1 when it is missing.
-    int sectionIndex(QStringView section) const;
+    // The section's handle, -1 when it is missing. hint is a handle to try first: a reader going
+    // through the sections in file order finds each one without a hash lookup.
+    int sectionIndex(QStringView section, int hint = -1) const;
     // The value with the lookup rule (cut to 749 characters, trimmed); empty when missing.
     QString value(int section, const QString &key) const;
     // The same for a key the program spells out (always lower-case ASCII).
@@ -41,8 +44,8 @@ public:
 
     // The key lines of a section in file order, undecoded: fn(key, value) gets the trimmed key
     // and the value as value() would start from (trimmed, enclosing quotes dropped, not yet cut
-    // to 749 characters). For hot loops that read a few known keys of many sections; the first
-    // line of a key is the one that counts.
+    // to 749 characters), and returns false once it needs no further line. For hot loops that
+    // read a few known keys of many sections; the first line of a key is the one that counts.
     template <typename Fn> void forEachRawEntry(int section, Fn fn) const
     {
         if (section < 0 || section >= m_sections.size())
@@ -52,9 +55,11 @@ public:
         qsizetype pos = s.bodyBegin;
         Entry e{};
         // Read straight from the bytes: a hot loop visits each section once.
-        while (nextKeyLine(pos, s.bodyEnd, e))
-            fn(QByteArrayView(data + e.keyBegin, e.keyEnd - e.keyBegin),
-               QByteArrayView(data + e.valueBegin, e.valueEnd - e.valueBegin));
+        while (nextKeyLine(pos, s.bodyEnd, e)) {
+            if (!fn(QByteArrayView(data + e.keyBegin, e.keyEnd - e.keyBegin),
+                    QByteArrayView(data + e.valueBegin, e.valueEnd - e.valueBegin)))
+                return;
+        }
     }
     // Decodes bytes of this document (Windows-1252, or UTF-8 after a byte-order mark).
     QString decodeBytes(QByteArrayView bytes) const;
@@ -74,11 +79,10 @@ private:
         // decoded once, when the document is loaded.
         qsizetype nameBegin = 0;
         qsizetype nameEnd = 0;
-        bool asciiName = true;
-        QString decodedName;
-        size_t hash = 0;
         qsizetype bodyBegin = 0; // the lines after the header, up to the next header
         qsizetype bodyEnd = 0;
+        size_t hash = 0;
+        int decodedName = -1; // in m_decodedNames; -1 for a name of plain ASCII
         int nextSameHash = -1;
         // filled on first use
         int firstEntry = -1;
@@ -87,6 +91,10 @@ private:
 
     QString decode(qsizetype begin, qsizetype end) const;
     QString sectionName(const Section &section) const;
+    int firstWithHash(size_t hash) const;
+    // Appends the section unless one of the same name is there already.
+    bool addSection(const Section &section);
+    size_t freeSlot(size_t hash) const;
     bool sectionNameMatches(const Section &section, QStringView name) const;
     void readEntries(Section &section) const;
     // The next key line from pos (moved past it) up to end; false when there is none.
@@ -99,7 +107,10 @@ private:
     bool m_utf8 = false;
     mutable QVector<Section> m_sections;
     mutable QVector<Entry> m_entries;
-    QHash<size_t, int> m_firstWithHash;
+    // Open addressing on the folded hash of section names: the first section of each hash, -1
+    // for a free slot. At most half the slots are taken.
+    std::vector<int> m_slots;
+    QStringList m_decodedNames;
 };
 
 // The value rule of every INI lookup: cut to 749 characters, blanks trimmed.

@@ -310,25 +310,41 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
+// ASCII bytes equal to a lower-case ASCII word without regard to the case of letters.
+bool equalsFolded(QByteArrayView bytes, QByteArrayView lowerWord)
+{
+    if (bytes.size() != lowerWord.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
 // The type/icon choice a field equals without regard to case, or NoChoice. Plain ASCII is
 // compared on its bytes.
 qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
 {
-    const QStringList &choices = typeIconChoices();
+    static const QList<QByteArray> lowerChoices = [] {
+        QList<QByteArray> lower;
+        for (const QString &choice : typeIconChoices())
+            lower.append(choice.toLower().toLatin1());
+        return lower;
+    }();
     if (raw.isEmpty())
         return CardStats::NoChoice;
     if (raw.size() > IniFile::MaxValueLength || !isAscii(raw)) {
         const QString lower = fieldText(ini, raw).toLower();
-        for (qsizetype i = 1; i < choices.size(); ++i) {
-            if (choices[i].toLower() == lower)
+        for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
+            if (QLatin1StringView(lowerChoices[i]) == lower)
                 return qint8(i);
         }
         return CardStats::NoChoice;
     }
-    for (qsizetype i = 1; i < choices.size(); ++i) {
-        const QString &choice = choices[i];
-        if (choice.size() == raw.size() &&
-            QLatin1StringView(raw.data(), raw.size()).compare(choice, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
+        if (equalsFolded(raw, lowerChoices[i]))
             return qint8(i);
     }
     return CardStats::NoChoice;
@@ -377,15 +393,17 @@ CardStats CardStats::fromSection(const IniFile &ini, int section)
                                                                    "icon",  "def",  "level"};
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
+    int missing = KeyCount;
     ini.forEachRawEntry(section, [&](QByteArrayView key, QByteArrayView value) {
         for (int k = 0; k < KeyCount; ++k) {
-            if (!found[k] && key.size() == names[k].size() &&
-                key.compare(names[k], Qt::CaseInsensitive) == 0) {
+            if (!found[k] && equalsFolded(key, names[k])) {
                 found[k] = true;
                 raw[k] = value;
-                return;
+                --missing;
+                break;
             }
         }
+        return missing > 0;
     });
     CardStats card;
     card.type = choiceOf(ini, raw[Type]);
@@ -411,6 +429,9 @@ struct CardSearch::SetData {
         qsizetype begin;
         qsizetype size;
     };
+    QString code;        // lower-cased
+    QString path;        // of the set file
+    QString shown;       // the set list's text upper-cased, as the grid shows it
     FileStamp stamp;     // of the set file these were taken from
     QString text;        // the card-name index
     QVector<Name> names; // into text: trimmed, none empty
@@ -419,10 +440,19 @@ struct CardSearch::SetData {
     QString lowerNames;
     QVector<qsizetype> starts;
     QVector<CardStats> stats; // one per name once a search needed them
+    QVector<QString> found;   // the names as the grid shows them, made when first found
 
     QStringView name(qsizetype i) const
     {
         return QStringView(text).sliced(names[i].begin, names[i].size);
+    }
+    const QString &foundName(qsizetype i)
+    {
+        if (found.size() != names.size())
+            found.resize(names.size());
+        if (found[i].isNull())
+            found[i] = name(i).toString();
+        return found[i];
     }
     bool hasStats() const { return stats.size() == names.size(); }
     void makeLowerNames();
@@ -474,25 +504,27 @@ QString CardSearch::indexText(const QString &code) const
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
-CardSearch::SetData *CardSearch::prepare(const QString &code, bool withStats, SearchEnd &end)
+CardSearch::SetData *CardSearch::prepare(const QString &item, bool withStats, SearchEnd &end)
 {
     // One question to the file system per set and search: the set file's stamp tells whether it
     // is there and whether what we hold for it is current. When the set file is to be read anyway,
     // the read tells the stamp. The index of an unchanged set is not looked at again; it is never
     // rebuilt while it exists anyway.
-    std::shared_ptr<SetData> data = m_sets.value(code);
+    std::shared_ptr<SetData> data = m_sets.value(item);
+    const QString code = data ? data->code : item.toLower();
+    const QString path = data ? data->path : m_db.setFilePath(code);
     std::shared_ptr<const IniFile> ini;
     std::optional<FileStamp> stamp;
     if (withStats && (!data || !data->hasStats())) {
         FileStamp read;
-        ini = m_db.setFile(code, &read);
+        ini = m_db.setFile(code, &read, false);
         if (ini)
             stamp = read;
     } else {
-        stamp = fileStamp(m_db.setFilePath(code));
+        stamp = fileStamp(path);
     }
     if (!stamp || (data && data->stamp != *stamp)) {
-        m_sets.remove(code);
+        m_sets.remove(item);
         data.reset();
     }
     if (!stamp) {
@@ -501,6 +533,9 @@ CardSearch::SetData *CardSearch::prepare(const QString &code, bool withStats, Se
     }
     if (!data) {
         auto fresh = std::make_shared<SetData>();
+        fresh->code = code;
+        fresh->path = path;
+        fresh->shown = item.toUpper();
         fresh->stamp = *stamp;
         fresh->text = indexText(code);
         const QStringView text(fresh->text);
@@ -514,20 +549,25 @@ CardSearch::SetData *CardSearch::prepare(const QString &code, bool withStats, Se
             return nullptr;
         }
         data = fresh;
-        m_sets.insert(code, data);
+        m_sets.insert(item, data);
     }
     if (withStats && !data->hasStats()) {
         if (!ini)
-            ini = m_db.setFile(code);
+            ini = m_db.setFile(code, nullptr, false);
         if (!ini) {
-            m_sets.remove(code);
+            m_sets.remove(item);
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
         data->stats.clear();
         data->stats.reserve(data->names.size());
-        for (qsizetype i = 0; i < data->names.size(); ++i)
-            data->stats.append(CardStats::fromSection(*ini, ini->sectionIndex(data->name(i))));
+        // The index lists the sections in file order: each name is looked for after the last.
+        int last = -1;
+        for (qsizetype i = 0; i < data->names.size(); ++i) {
+            const int section = ini->sectionIndex(data->name(i), last + 1);
+            last = section >= 0 ? section : last;
+            data->stats.append(CardStats::fromSection(*ini, section));
+        }
     }
     return data.get();
 }
@@ -542,16 +582,15 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;
-        SetData *set = prepare(item.toLower(), criteria.needsStats(), end);
+        SetData *set = prepare(item, criteria.needsStats(), end);
         if (!set)
             break;
         if (criteria.filtersNames() && set->starts.size() != set->names.size())
             set->makeLowerNames();
-        const QString shown = item.toUpper();
         criteria.forEachNameAccepted(
             set->names.size(), set->lowerNames, set->starts, [&](qsizetype i) {
                 if (!criteria.needsStats() || criteria.statsAccepted(set->stats[i]))
-                    results.appendResult(shown, set->name(i).toString());
+                    results.appendResult(set->shown, set->foundName(i));
             });
     }
     if (criteria.numbersEmptied())

@@ -75,12 +75,12 @@ public:
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    SetData *prepare(const QString &code, bool withStats, SearchEnd &end);
+    SetData *prepare(const QString &item, bool withStats, SearchEnd &end);
     // The text of the set's card-name index, built first when missing.
     QString indexText(const QString &code) const;
 
     const CardDatabase &m_db;
-    QHash<QString, std::shared_ptr<SetData>> m_sets;
+    QHash<QString, std::shared_ptr<SetData>> m_sets; // by set list text
 };
 
 } // namespace tavlora
