@@ -67,8 +67,12 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileSta
     }
     FileStamp read;
     std::shared_ptr<const IniFile> ini;
-    if (auto bytes = readFileBytes(path, &read)) {
-        ini = std::make_shared<const IniFile>(IniFile::fromBytes(*bytes));
+    // A set that is not kept is read into the one buffer such reads share: the document holds it
+    // only until the reader lets it go.
+    QByteArray fresh;
+    QByteArray &bytes = keep ? fresh : m_readBuffer;
+    if (readFileInto(path, bytes, &read)) {
+        ini = std::make_shared<const IniFile>(IniFile::fromBytes(bytes));
     } else {
         const auto now = fileStamp(path);
         if (!now) {

@@ -86,6 +86,7 @@ private:
     };
     QString m_programDir;
     mutable QHash<QString, Cached> m_cache;
+    mutable QByteArray m_readBuffer;
 };
 
 // True for the Boolean text for true: True in any letter case, or a non-zero whole number.

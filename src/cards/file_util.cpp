@@ -117,18 +117,18 @@ std::optional<FileStamp> fileStamp(const QString &path)
     return stampOf(st);
 }
 
-std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
+bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
     if (path.isEmpty())
-        return std::nullopt;
+        return false;
     const FileDescriptor file(path);
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+        return false;
     // One byte of room beyond the size: a regular file read short has been read to its end, so
     // the common case takes a single read. A file that grew since the status call is read on to
     // its new end.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    bytes.resize(qsizetype(st.st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -138,7 +138,7 @@ std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::nullopt;
+            return false;
         filled += got;
         if (got < wanted)
             break;
@@ -146,7 +146,7 @@ std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
     bytes.truncate(filled);
     if (stamp)
         *stamp = stampOf(st);
-    return bytes;
+    return true;
 }
 #else
 std::optional<FileStamp> fileStamp(const QString &path)
@@ -159,22 +159,30 @@ std::optional<FileStamp> fileStamp(const QString &path)
     return FileStamp{info.lastModified().toMSecsSinceEpoch() * 1000000, info.size()};
 }
 
-std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
+bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
     if (path.isEmpty())
-        return std::nullopt;
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return false;
     const auto before = fileStamp(path);
-    QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || !before)
-        return std::nullopt;
+        return false;
     if (stamp)
         *stamp = *before;
-    return bytes;
+    return true;
 }
 #endif
+
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
+{
+    QByteArray bytes;
+    if (!readFileInto(path, bytes, stamp))
+        return std::nullopt;
+    return bytes;
+}
 
 QString ReadTextFile(const QString &path)
 {

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace tavlora {
 
@@ -50,22 +51,20 @@ size_t foldedHash(QStringView text)
     return h;
 }
 
-// The same hash of ASCII bytes, read as the characters they stand for.
-size_t foldedHash(QByteArrayView ascii)
+// The same hash of bytes read as the characters they stand for; nothing when a byte is beyond
+// ASCII.
+std::optional<size_t> asciiFoldedHash(QByteArrayView bytes)
 {
     size_t h = HashSeed;
-    for (const char c : ascii)
-        h = (h ^ foldAscii(char16_t(c))) * HashPrime;
-    return h;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
+    unsigned char high = 0;
     for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+        const auto b = static_cast<unsigned char>(c);
+        high |= b;
+        h = (h ^ foldAscii(char16_t(b))) * HashPrime;
     }
-    return true;
+    if (high >= 0x80)
+        return std::nullopt;
+    return h;
 }
 
 enum class Folded { Equal, Different, Undecided };
@@ -161,8 +160,8 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         section.nameBegin = name.begin;
         section.nameEnd = name.end;
         const QByteArrayView nameBytes(data + name.begin, name.end - name.begin);
-        if (isAscii(nameBytes)) {
-            section.hash = foldedHash(nameBytes);
+        if (const auto hash = asciiFoldedHash(nameBytes)) {
+            section.hash = *hash;
         } else {
             section.decodedName = int(ini.m_decodedNames.size());
             ini.m_decodedNames.append(ini.decode(name.begin, name.end));

@@ -343,6 +343,9 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
         }
         return CardStats::NoChoice;
     }
+    // The choices are four to ten letters long; most fields are not.
+    if (raw.size() < 4 || raw.size() > 10)
+        return CardStats::NoChoice;
     for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
         if (equalsFolded(raw, lowerChoices[i]))
             return qint8(i);
@@ -388,14 +391,18 @@ std::optional<qint16> wholeNumber(const IniFile &ini, QByteArrayView raw)
 
 CardStats CardStats::fromSection(const IniFile &ini, int section)
 {
-    enum Key { Group, Type, Atk, Icon, Def, Level, KeyCount };
-    static constexpr std::array<QByteArrayView, KeyCount> names = {"group", "type", "atk",
-                                                                   "icon",  "def",  "level"};
+    // Paired by length, so a key is compared with at most two names.
+    enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
+    static constexpr std::array<QByteArrayView, KeyCount> names = {"atk",  "def",   "type",
+                                                                   "icon", "group", "level"};
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
     ini.forEachRawEntry(section, [&](QByteArrayView key, QByteArrayView value) {
-        for (int k = 0; k < KeyCount; ++k) {
+        if (key.size() < 3 || key.size() > 5)
+            return true;
+        const int pair = int(key.size() - 3) * 2;
+        for (int k = pair; k < pair + 2; ++k) {
             if (!found[k] && equalsFolded(key, names[k])) {
                 found[k] = true;
                 raw[k] = value;
