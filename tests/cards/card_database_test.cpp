@@ -172,3 +172,32 @@ TEST_F(CardDatabaseTest, SetCodesListsTheSetFiles)
     EXPECT_EQ(db().setCodes(),
               QStringList({QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("tst")}));
 }
+
+TEST(CardIndex, LinesEndAtCrLfOnly)
+{
+    EXPECT_EQ(CardDatabase::splitIndexText(QStringLiteral("A\r\n\r\nB\rC\r\nD\nE\r\nlast")),
+              QStringList({QStringLiteral("A"), QStringLiteral("B\rC"), QStringLiteral("D\nE"),
+                           QStringLiteral("last")}));
+    EXPECT_EQ(CardDatabase::splitIndexText(QStringLiteral("\r\n\r\n")), QStringList());
+    EXPECT_EQ(CardDatabase::splitIndexText(QStringLiteral("A\r")), QStringList{"A\r"});
+}
+
+TEST_F(CardDatabaseTest, SetsReadWithoutKeepingThemStayWhole)
+{
+    // Sets that are not kept share one read buffer; a document in hand must not change when the
+    // next set is read into it.
+    FileStamp stamp;
+    const auto def = db().setFile(QStringLiteral("def"), &stamp, false);
+    const auto tst = db().setFile(QStringLiteral("tst"), nullptr, false);
+    ASSERT_TRUE(def && tst);
+    EXPECT_EQ(stamp, fileStamp(db().setFilePath(QStringLiteral("def"))));
+    EXPECT_EQ(CardDatabase::cardStatsFrom(*def, QStringLiteral("Red Storm Wolf")).atk,
+              QStringLiteral("1700"));
+    EXPECT_EQ(CardDatabase::cardStatsFrom(*tst, QStringLiteral("Storm Wolf")).group,
+              QStringLiteral("Beast"));
+    EXPECT_EQ(db().LoadCardInfo(QStringLiteral("def"), QStringLiteral("Red Storm Wolf"), false).atk,
+              QStringLiteral("1700"));
+    EXPECT_EQ(CardDatabase::cardStatsFrom(*def, QStringLiteral("Red Storm Wolf")).atk,
+              QStringLiteral("1700"));
+    EXPECT_EQ(db().setFile(QStringLiteral("missing"), nullptr, false), nullptr);
+}

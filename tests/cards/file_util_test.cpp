@@ -2,6 +2,7 @@
 #include "cards/file_util.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -112,4 +113,60 @@ TEST(ClsTextRead, MisuseRaisesNotificationsAndReturnsNeutralResults)
     EXPECT_EQ(atEof.count(), 1);
     EXPECT_TRUE(reader.CloseFile());
     EXPECT_FALSE(reader.FileAtEOF());
+}
+
+TEST(ReadFileBytes, ReadsWholeFilesAndTellsTheirStamp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.bin"));
+    QByteArray content(70000, '\0'); // larger than any one read the caller guesses
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    FileStamp stamp;
+    EXPECT_EQ(readFileBytes(path, &stamp), content);
+    EXPECT_EQ(stamp.size, content.size());
+    EXPECT_EQ(fileStamp(path), stamp);
+
+    // Nothing for what is not a readable file.
+    EXPECT_EQ(readFileBytes(QString()), std::nullopt);
+    EXPECT_EQ(readFileBytes(dir.path()), std::nullopt);
+    EXPECT_EQ(readFileBytes(dir.filePath(QStringLiteral("missing"))), std::nullopt);
+    EXPECT_EQ(fileStamp(dir.path()), std::nullopt);
+    EXPECT_EQ(fileStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
+
+    // An empty file is read as empty, not as missing.
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QFile emptyFile(empty);
+    ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
+    emptyFile.close();
+    EXPECT_EQ(readFileBytes(empty), QByteArray());
+
+    // A rewritten file of another size has another stamp.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("short");
+    file.close();
+    ASSERT_TRUE(fileStamp(path).has_value());
+    EXPECT_NE(*fileStamp(path), stamp);
+}
+
+TEST(ReadFileBytes, AReusedBufferLeavesEarlierCopiesAlone)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    ASSERT_TRUE(WriteTextFile(QStringLiteral("the first file, somewhat longer"), first));
+    ASSERT_TRUE(WriteTextFile(QStringLiteral("second"), second));
+
+    QByteArray buffer;
+    ASSERT_TRUE(readFileInto(first, buffer));
+    const QByteArray kept = buffer; // shares the storage, as a parsed document does
+    ASSERT_TRUE(readFileInto(second, buffer));
+    EXPECT_EQ(buffer, QByteArray("second\r\n"));
+    EXPECT_EQ(kept, QByteArray("the first file, somewhat longer\r\n"));
+    EXPECT_FALSE(readFileInto(dir.filePath(QStringLiteral("missing")), buffer));
 }

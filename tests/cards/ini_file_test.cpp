@@ -139,3 +139,39 @@ TEST(WriteIniValue, AWriteThatCannotHappenLeavesTheFileAlone)
     EXPECT_FALSE(WriteIniValue(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"),
                                dir.filePath(QStringLiteral("no/such/folder/x.ini"))));
 }
+
+TEST(IniFile, SectionsAreFoundWhateverTheHint)
+{
+    // Many small sections (more than a document of this size is first prepared for), names in
+    // other letter cases and beyond ASCII, and later duplicates that must never be found.
+    QByteArray bytes = "[Caf\xe9 Noir]\r\nk=cafe\r\n[  Spaced  ]\r\nk=spaced\r\n";
+    for (int i = 0; i < 400; ++i)
+        bytes += "[n" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    bytes += "[CAF\xc9 NOIR]\r\nk=duplicate\r\n[N7]\r\nk=duplicate\r\n";
+    const IniFile ini = IniFile::fromBytes(bytes);
+    ASSERT_EQ(ini.sectionCount(), 402);
+
+    struct Lookup {
+        QString name;
+        QString value;
+    };
+    const Lookup lookups[] = {
+        {QStringLiteral("caf\u00e9 noir"), QStringLiteral("cafe")},
+        {QStringLiteral("CAF\u00c9 NOIR"), QStringLiteral("cafe")},
+        {QStringLiteral(" Spaced\t"), QStringLiteral("spaced")},
+        {QStringLiteral("N0"), QStringLiteral("0")},
+        {QStringLiteral("n7"), QStringLiteral("7")},
+        {QStringLiteral("n399"), QStringLiteral("399")},
+        {QStringLiteral("n400"), QString()},
+        {QStringLiteral("Caf\u00e9"), QString()},
+    };
+    for (const Lookup &l : lookups) {
+        const int found = ini.sectionIndex(l.name);
+        EXPECT_EQ(ini.value(found, QStringLiteral("k")), l.value) << l.name.toStdString();
+        // A hint is only a first guess: right, wrong or out of range, the answer is the same.
+        for (const int hint : {found, found + 1, 0, 5000, -7})
+            EXPECT_EQ(ini.sectionIndex(l.name, hint), found) << l.name.toStdString() << hint;
+    }
+    EXPECT_EQ(ini.sectionNames().front(), QStringLiteral("Caf\u00e9 Noir"));
+    EXPECT_EQ(ini.sectionNames().back(), QStringLiteral("n399"));
+}

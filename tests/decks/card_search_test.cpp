@@ -2,7 +2,9 @@
 #include "decks/search_results_model.h"
 #include "support/test_support.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -288,4 +290,47 @@ TEST(SearchResultsModel, FillsInOneResetAndShowsTheCount)
     EXPECT_FALSE(model.data(model.index(0, 2), Qt::TextAlignmentRole).isValid());
     EXPECT_TRUE(model.nameAt(-1).isEmpty());
     EXPECT_TRUE(model.nameAt(20001).isEmpty());
+}
+
+TEST_F(CardSearchTest, StatsAreTakenFromTheFirstSectionOfEachIndexName)
+{
+    // The index lists the cards out of file order and one card twice; the set file repeats a
+    // section in another case, which must not count.
+    program.writeFile(QStringLiteral("sets/tst.cnl"),
+                      "Gamma\r\nalpha\r\nBeta\r\nALPHA\r\nGone\r\n");
+    program.writeFile(QStringLiteral("sets/tst.ptcg"),
+                      "[Alpha]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\natk=1800\r\n"
+                      "[Beta]\r\ngroup=Spell\r\ntype=Magic\r\nicon=Field\r\n"
+                      "[Gamma]\r\ngroup=Dragon/Effect\r\nTYPE=FIRE\r\nLevel=7\r\nAtk=2500\r\n"
+                      "[ALPHA]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=1\r\natk=100\r\n");
+    const Outcome strong =
+        search(filters("", "Monster", "", "1500", "", "<=", ">="), QStringLiteral("Tst"));
+    EXPECT_EQ(strong.rows, names({"TST|Gamma", "TST|alpha", "TST|ALPHA"}));
+    EXPECT_EQ(search(filters("", "Fire"), QStringLiteral("Tst")).rows, names({"TST|Gamma"}));
+    EXPECT_EQ(search(filters("", "Effect"), QStringLiteral("Tst")).rows, names({"TST|Gamma"}));
+    EXPECT_EQ(search(filters("", "Field"), QStringLiteral("Tst")).rows, names({"TST|Beta"}));
+    // The same answers once the stats are held, and a name search over the same names.
+    EXPECT_EQ(
+        search(filters("", "Monster", "", "1500", "", "<=", ">="), QStringLiteral("Tst")).rows,
+        strong.rows);
+    EXPECT_EQ(search(filters("ALP", ""), QStringLiteral("Tst")).rows,
+              names({"TST|alpha", "TST|ALPHA"}));
+}
+
+TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
+{
+    EXPECT_EQ(
+        search(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def")).rows,
+        names({"DEF|Red Storm Wolf"}));
+    // Same second, other size: the held stats must not be used.
+    const QString path = program.path(QStringLiteral("sets/def.ptcg"));
+    const QDateTime time = QFileInfo(path).lastModified();
+    program.writeFile(QStringLiteral("sets/def.ptcg"),
+                      "[Red Storm Wolf]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\natk=900\r\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(search(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def"))
+                    .rows.isEmpty());
 }
