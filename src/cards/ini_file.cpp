@@ -4,9 +4,11 @@
 #include "text_codec.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -37,34 +39,67 @@ char16_t foldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
-constexpr size_t HashSeed = 1469598103934665603ull;
-constexpr size_t HashPrime = 1099511628211ull;
+constexpr quint64 HashSeed = 1469598103934665603ull;
+constexpr quint64 HashPrime = 1099511628211ull;
+constexpr quint64 EveryByte = 0x0101010101010101ull;
+constexpr quint64 HighBits = 0x8080808080808080ull;
 
-// A hash that ignores letter case, so names are found in any case without lower-casing them.
-size_t foldedHash(QStringView text)
+// Eight ASCII characters, A-Z lowered, mixed into the hash at once.
+quint64 mixFoldedWord(quint64 h, quint64 word)
 {
-    size_t h = HashSeed;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode() < 128 ? foldAscii(c.unicode()) : c.toCaseFolded().unicode();
-        h = (h ^ u) * HashPrime;
-    }
-    return h;
+    const quint64 atLeastA = (word + EveryByte * (0x80 - 'A')) & HighBits;
+    const quint64 aboveZ = (word + EveryByte * (0x80 - 'Z' - 1)) & HighBits;
+    word |= (atLeastA & ~aboveZ) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
+    h = (h ^ word) * HashPrime;
+    return h ^ (h >> 32);
 }
 
-// The same hash of bytes read as the characters they stand for; nothing when a byte is beyond
-// ASCII.
+// A hash that ignores letter case, so names are found in any case without lower-casing them.
+// Names whose case-folded form is plain ASCII (nearly all) are hashed eight characters at a
+// time, the same way from bytes and from text; any other name character by character.
 std::optional<size_t> asciiFoldedHash(QByteArrayView bytes)
 {
-    size_t h = HashSeed;
-    unsigned char high = 0;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        high |= b;
-        h = (h ^ foldAscii(char16_t(b))) * HashPrime;
+    quint64 h = HashSeed ^ quint64(bytes.size());
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(bytes.data() + i);
+        if (word & HighBits)
+            return std::nullopt;
+        h = mixFoldedWord(h, word);
     }
-    if (high >= 0x80)
-        return std::nullopt;
-    return h;
+    if (i < bytes.size()) {
+        uchar tail[8] = {};
+        std::memcpy(tail, bytes.data() + i, size_t(bytes.size() - i));
+        const quint64 word = qFromLittleEndian<quint64>(tail);
+        if (word & HighBits)
+            return std::nullopt;
+        h = mixFoldedWord(h, word);
+    }
+    return size_t(h);
+}
+
+size_t foldedHash(QStringView text)
+{
+    auto folded = [](QChar c) {
+        return c.unicode() < 128 ? foldAscii(c.unicode()) : c.toCaseFolded().unicode();
+    };
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [&](QChar c) { return folded(c) < 128; });
+    if (!ascii) {
+        quint64 h = HashSeed;
+        for (const QChar c : text)
+            h = (h ^ folded(c)) * HashPrime;
+        return size_t(h);
+    }
+    // Packed as the bytes of the same characters would be loaded, lowest address first.
+    quint64 h = HashSeed ^ quint64(text.size());
+    for (qsizetype i = 0; i < text.size(); i += 8) {
+        quint64 word = 0;
+        for (qsizetype k = 0; k < 8 && i + k < text.size(); ++k)
+            word |= quint64(folded(text[i + k])) << (8 * k);
+        h = mixFoldedWord(h, word);
+    }
+    return size_t(h);
 }
 
 enum class Folded { Equal, Different, Undecided };

@@ -144,12 +144,14 @@ TEST(IniFile, SectionsAreFoundWhateverTheHint)
 {
     // Many small sections (more than a document of this size is first prepared for), names in
     // other letter cases and beyond ASCII, and later duplicates that must never be found.
-    QByteArray bytes = "[Caf\xe9 Noir]\r\nk=cafe\r\n[  Spaced  ]\r\nk=spaced\r\n";
+    QByteArray bytes = "[Caf\xe9 Noir]\r\nk=cafe\r\n[  Spaced  ]\r\nk=spaced\r\n"
+                       "[A Rather Long Card Name Of Many Words]\r\nk=long\r\n"
+                       "[Dark Mage]\r\nk=dark\r\n";
     for (int i = 0; i < 400; ++i)
         bytes += "[n" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
     bytes += "[CAF\xc9 NOIR]\r\nk=duplicate\r\n[N7]\r\nk=duplicate\r\n";
     const IniFile ini = IniFile::fromBytes(bytes);
-    ASSERT_EQ(ini.sectionCount(), 402);
+    ASSERT_EQ(ini.sectionCount(), 404);
 
     struct Lookup {
         QString name;
@@ -159,6 +161,10 @@ TEST(IniFile, SectionsAreFoundWhateverTheHint)
         {QStringLiteral("caf\u00e9 noir"), QStringLiteral("cafe")},
         {QStringLiteral("CAF\u00c9 NOIR"), QStringLiteral("cafe")},
         {QStringLiteral(" Spaced\t"), QStringLiteral("spaced")},
+        {QStringLiteral("a rather LONG card name of many words"), QStringLiteral("long")},
+        {QStringLiteral("A Rather Long Card Name Of Many Word"), QString()},
+        // A Kelvin sign folds to "k", as a comparison without case says.
+        {QStringLiteral("DAR\u212A MAGE"), QStringLiteral("dark")},
         {QStringLiteral("N0"), QStringLiteral("0")},
         {QStringLiteral("n7"), QStringLiteral("7")},
         {QStringLiteral("n399"), QStringLiteral("399")},
