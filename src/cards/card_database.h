@@ -61,16 +61,15 @@ public:
     template <typename Fn> static void forEachIndexLine(QStringView text, Fn fn)
     {
         // Lines end at CR LF; a CR alone is part of its line.
-        const char16_t *chars = text.utf16();
         const qsizetype size = text.size();
         qsizetype begin = 0;
-        for (qsizetype i = 0; i + 1 < size; ++i) {
-            if (chars[i] != u'\r' || chars[i + 1] != u'\n')
+        for (qsizetype cr = text.indexOf(u'\r'); cr >= 0 && cr + 1 < size;
+             cr = text.indexOf(u'\r', cr + 1)) {
+            if (text[cr + 1] != u'\n')
                 continue;
-            if (i > begin)
-                fn(begin, i);
-            begin = i + 2;
-            ++i;
+            if (cr > begin)
+                fn(begin, cr);
+            begin = cr + 2;
         }
         if (size > begin)
             fn(begin, size);

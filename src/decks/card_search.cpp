@@ -343,11 +343,11 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
         }
         return CardStats::NoChoice;
     }
-    // The choices are four to ten letters long; most fields are not.
-    if (raw.size() < 4 || raw.size() > 10)
-        return CardStats::NoChoice;
+    // Only the few choices of the field's length and first letter are compared in full.
+    const char first = raw[0] >= 'A' && raw[0] <= 'Z' ? char(raw[0] + 32) : raw[0];
     for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
-        if (equalsFolded(raw, lowerChoices[i]))
+        const QByteArray &choice = lowerChoices[i];
+        if (choice.size() == raw.size() && choice[0] == first && equalsFolded(raw, choice))
             return qint8(i);
     }
     return CardStats::NoChoice;
