@@ -240,14 +240,21 @@ void DeckMakerWindow::buildControls()
             m_defSearch->clear();
         }
     });
+    // A click on the row or entry already selected shows its card again when the panel has
+    // since shown another.
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_editor.searchBusy())
-                    showArt(m_editor.chooseResult(current.row()));
-            });
+            [this](const QModelIndex &current) { showResult(current.row()); });
+    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.row() != m_shownResult)
+            showResult(index.row());
+    });
     connect(m_grid, &QTableView::doubleClicked, this, [this] { addCopyTo(DeckSide::Main); });
-    connect(m_list, &QListWidget::currentRowChanged, this,
-            [this](int row) { showArt(m_editor.chooseEntry(row)); });
+    connect(m_list, &QListWidget::currentRowChanged, this, &DeckMakerWindow::showEntry);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = m_list->row(item);
+        if (row != m_shownEntry)
+            showEntry(row);
+    });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
         if (m_combo1->isEnabled())
             deleteCopy();
@@ -401,6 +408,7 @@ void DeckMakerWindow::runSearch()
     if (!m_combo1->isEnabled())
         return;
     SearchFilters filters = filtersFromControls();
+    m_shownResult = -1; // the rows are filled anew
     if (!m_editor.ReloadSet(m_combo1->currentText(), filters))
         return;
     // A "Trap"-like choice empties the number boxes as the search goes.
@@ -420,6 +428,22 @@ void DeckMakerWindow::searchButton()
     applyLock();
 }
 
+void DeckMakerWindow::showResult(int row)
+{
+    if (m_editor.searchBusy())
+        return;
+    m_shownResult = row;
+    m_shownEntry = -1;
+    showArt(m_editor.chooseResult(row));
+}
+
+void DeckMakerWindow::showEntry(int row)
+{
+    m_shownResult = -1;
+    m_shownEntry = row;
+    showArt(m_editor.chooseEntry(row));
+}
+
 void DeckMakerWindow::showArt(const QImage &art)
 {
     if (!art.isNull())
@@ -430,6 +454,7 @@ void DeckMakerWindow::refreshDeckList()
 {
     const QStringList &entries = m_editor.deckList().entries();
     const int row = m_list->currentRow();
+    m_shownEntry = -1; // the rows may hold other entries now
     const bool sameSize = m_list->count() == entries.size();
     {
         const QSignalBlocker blocker(m_list);

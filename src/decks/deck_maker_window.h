@@ -61,6 +61,8 @@ private:
     void runSearch();
     void searchButton();
     void showArt(const QImage &art);
+    void showResult(int row);
+    void showEntry(int row);
     void refreshDeckList();
     void refreshCounts();
 
@@ -78,6 +80,9 @@ private:
     DeckEditor m_editor;
     bool m_loaded = false;
     QString m_title;
+    // The result row or deck-list row whose card the panel shows, or -1.
+    int m_shownResult = -1;
+    int m_shownEntry = -1;
 
     QGroupBox *m_frame1 = nullptr;
     QComboBox *m_combo1 = nullptr;

@@ -87,11 +87,15 @@ protected:
         }
         FAIL() << "no result row " << name.toStdString();
     }
+    // Clicks a deck-list entry.
     void pickEntry(const QString &text)
     {
         const auto found = list()->findItems(text, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text.toStdString();
-        list()->setCurrentItem(found.front());
+        list()->scrollToItem(found.front());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(found.front()).center());
+        ASSERT_EQ(list()->currentItem(), found.front());
     }
     QString panelText() { return window->editor().panel().plainText(); }
     QStringList messagesSince(size_t start)
@@ -299,9 +303,23 @@ TEST_F(DeckMakerWindowTest, ChoosingAResultOrAnEntryShowsTheCardAndItsArt)
     pickResult(QStringLiteral("Bristleridge Boar"));
     EXPECT_TRUE(panelText().startsWith(QStringLiteral("Bristleridge Boar\r\nGroup: ")));
     EXPECT_FALSE(picture->pixmap().isNull());
-    const qint64 boarArt = picture->pixmap().cacheKey();
 
-    // A deck entry; entries that are not deck entries leave panel and picture alone.
+    // A deck entry shows its card; a click on a row or entry already selected shows its card
+    // again after the panel showed another.
+    click("Command3");
+    ASSERT_EQ(entries().first(), QStringLiteral("1 Lob Bristleridge Boar"));
+    const QString boar = panelText();
+    const QImage boarImage = picture->pixmap().toImage();
+    for (int round = 0; round < 2; ++round) {
+        pickResult(QStringLiteral("Pale Moth"));
+        ASSERT_NE(panelText(), boar) << round;
+        pickEntry(QStringLiteral("1 Lob Bristleridge Boar"));
+        EXPECT_EQ(panelText(), boar) << round;
+        EXPECT_EQ(picture->pixmap().toImage(), boarImage) << round;
+    }
+    const qint64 shownArt = picture->pixmap().cacheKey();
+
+    // Entries that are not deck entries leave panel and picture alone.
     click("Command3");
     program.writeFile(QStringLiteral("decks/odd.dek"), "no form at all\r\n1|Lob|Nobody Here\r\n");
     window->editor().deckList().LoadDeck(*program.ctx,
@@ -309,7 +327,7 @@ TEST_F(DeckMakerWindowTest, ChoosingAResultOrAnEntryShowsTheCardAndItsArt)
     for (const char *odd : {"no form at all", "-SIDE DECK-", "1 Lob Nobody Here"}) {
         const QString before = panelText();
         pickEntry(QString::fromLatin1(odd));
-        EXPECT_EQ(picture->pixmap().cacheKey(), boarArt) << odd;
+        EXPECT_EQ(picture->pixmap().cacheKey(), shownArt) << odd;
         if (QString::fromLatin1(odd) != u"1 Lob Nobody Here") {
             EXPECT_EQ(panelText(), before) << odd;
         }
