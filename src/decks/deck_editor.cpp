@@ -94,12 +94,9 @@ void DeckEditor::setLocked(bool locked)
     emit lockedChanged(locked);
 }
 
-UseDeckOutcome DeckEditor::useThisDeck()
+UseDeckOutcome DeckEditor::useThisDeck(const std::function<void()> &hideEditor)
 {
-    const UseDeckOutcome outcome = UseThisDeck(m_ctx, deckList(), m_locked);
-    if (outcome.unlock)
-        setLocked(false);
-    return outcome;
+    return UseThisDeck(m_ctx, deckList(), m_locked, {[this] { setLocked(false); }, hideEditor});
 }
 
 } // namespace tavlora

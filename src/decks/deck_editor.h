@@ -61,8 +61,9 @@ public:
     QString title() const { return m_locked ? LockedTitle : Title; }
 
     // "Use this deck.": legality, the question unless locked, taking the deck into play. Leaves
-    // the locked mode when the deck was taken into play from it.
-    UseDeckOutcome useThisDeck();
+    // the locked mode before a deck is taken into play from it; hideEditor hides the window once
+    // the deck is in play.
+    UseDeckOutcome useThisDeck(const std::function<void()> &hideEditor = {});
 
 signals:
     void searchBusyChanged(bool busy);

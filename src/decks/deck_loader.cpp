@@ -8,7 +8,8 @@
 
 namespace tavlora {
 
-DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list)
+DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list,
+                             const std::function<void()> &hideEditor)
 {
     TableState &table = ctx.table;
     DeckLoadResult result;
@@ -61,6 +62,8 @@ DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list)
         renumberDeck(table, table.ConnectionMode == u"client");
 
     emit list.deckInPlay(result.main, result.fusion);
+    if (hideEditor)
+        hideEditor();
     if (ctx.UserName.isEmpty()) {
         ctx.ShowMessage(QStringLiteral("You dont have a username! Let me help you with that."));
         result.openSettings = true;
@@ -78,7 +81,8 @@ void renumberDeck(TableState &table, bool client)
         table.FusionCards[j].tableNo = qint16(mainUpper + j + offset);
 }
 
-UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked)
+UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked,
+                           const DeckEditorSteps &steps)
 {
     UseDeckOutcome outcome;
     if (!CheckDeckLegality(ctx, list))
@@ -86,7 +90,9 @@ UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked)
     outcome.legal = true;
     if (editorLocked || ctx.askYesNo(QStringLiteral("Are you sure you want to use this deck?"))) {
         outcome.unlock = editorLocked;
-        outcome.load = LoadDeckIntoQ(ctx, list);
+        if (editorLocked && steps.leaveLock)
+            steps.leaveLock();
+        outcome.load = LoadDeckIntoQ(ctx, list, steps.hideEditor);
         ShuffleDeck(ctx);
         ctx.table.DrawCount = 0;
         outcome.loaded = true;

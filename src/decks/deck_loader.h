@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace tavlora {
 
 class AppContext;
@@ -14,8 +16,6 @@ struct DeckLoadResult {
     int fusion = 0; // copies put into FusionCards
     // A fusion card was loaded: enable the main window's "SearchFusionDeck".
     bool fusionMenu = false;
-    // The deck editor hides itself.
-    bool hideEditor = true;
     // UserName was empty: the message was shown, now open the settings window.
     bool openSettings = false;
 };
@@ -30,8 +30,10 @@ constexpr int MaxLoadedCards = 59;
 // a "fusion" key are skipped. Then DeckLoaded is set, CurrentDeckPath goes to "lastdeck", the
 // counts are shown and logged, both zones are cut to what was loaded, and the list emits
 // deckInPlay. While connected the deck is renumbered for this player's half (renumberDeck), so a
-// deck loaded after a soft reset does not take the other player's numbers.
-DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list);
+// deck loaded after a soft reset does not take the other player's numbers. Then the editor is
+// hidden (hideEditor), and only then an empty UserName is asked for.
+DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list,
+                             const std::function<void()> &hideEditor = {});
 
 // Table numbers for a duel. The host's cards use 1..59 and the client's 61..119. Main deck
 // entry i (0 to its upper bound N) gets i, or i + 60 for the client; fusion deck entry j
@@ -48,10 +50,17 @@ struct UseDeckOutcome {
     DeckLoadResult load; // valid when loaded
 };
 
+// The deck editor's own parts of "Use this deck.", run in their place among the others.
+struct DeckEditorSteps {
+    std::function<void()> leaveLock;  // before the deck is loaded, when the editor was locked
+    std::function<void()> hideEditor; // once the deck is in play, before a user name is asked for
+};
+
 // "Use this deck.": the legality checks (a failure shows its message and ends here); unless
 // the editor is locked, the question "Are you sure you want to use this deck?" (No skips the
-// loading); then the deck is taken into play, shuffled and DrawCount set to 0. After the checks
-// passed the list emits gameplayMenusRequested, whatever the answer.
-UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked);
+// loading); then the editor leaves its lock, the deck is taken into play, shuffled and DrawCount
+// set to 0. After the checks passed the list emits gameplayMenusRequested, whatever the answer.
+UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked,
+                           const DeckEditorSteps &steps = {});
 
 } // namespace tavlora

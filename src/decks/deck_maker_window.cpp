@@ -90,7 +90,11 @@ DeckMakerWindow::DeckMakerWindow(AppContext &ctx, QWidget *mainWindow)
     connect(&list, &DeckList::entriesChanged, this, &DeckMakerWindow::refreshDeckList);
     connect(&list, &DeckList::countsChanged, this, &DeckMakerWindow::refreshCounts);
     connect(&m_editor, &DeckEditor::searchBusyChanged, this, &DeckMakerWindow::applyLock);
-    connect(&m_editor, &DeckEditor::lockedChanged, this, &DeckMakerWindow::applyLock);
+    connect(&m_editor, &DeckEditor::lockedChanged, this, [this](bool locked) {
+        if (!locked)
+            m_title = DeckEditor::Title; // whatever title the language file gave
+        applyLock();
+    });
     refreshDeckList();
     refreshCounts();
 }
@@ -531,12 +535,8 @@ void DeckMakerWindow::saveDeck()
 
 void DeckMakerWindow::useThisDeck()
 {
-    const UseDeckOutcome outcome = m_editor.useThisDeck();
-    if (!outcome.loaded)
-        return;
-    if (outcome.load.hideEditor)
-        hide();
-    if (outcome.load.openSettings)
+    const UseDeckOutcome outcome = m_editor.useThisDeck([this] { hide(); });
+    if (outcome.loaded && outcome.load.openSettings)
         emit settingsWindowRequested();
 }
 

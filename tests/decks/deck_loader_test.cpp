@@ -73,7 +73,6 @@ TEST_F(DeckLoaderTest, LoadsTheMainPartIntoDeckAndFusionDeck)
     EXPECT_EQ(result.main, 3);
     EXPECT_EQ(result.fusion, 3);
     EXPECT_TRUE(result.fusionMenu);
-    EXPECT_TRUE(result.hideEditor);
     EXPECT_FALSE(result.openSettings);
     EXPECT_EQ(program.prompt.messages(),
               QStringList{"3 Cards Loaded into the Main Deck.\r\n3 Cards Loaded into the Fusion "
@@ -115,9 +114,14 @@ TEST_F(DeckLoaderTest, AnEmptyUserNameAsksForTheSettings)
 {
     ctx().UserName.clear();
     list.setEntries({Marker, "1 Tst Storm Wolf"});
-    const DeckLoadResult result = LoadDeckIntoQ(ctx(), list);
+    // The editor is hidden between the counts and the question for a name.
+    QStringList hiddenAfter;
+    const DeckLoadResult result =
+        LoadDeckIntoQ(ctx(), list, [&] { hiddenAfter = program.prompt.messages(); });
     EXPECT_EQ(result.main, 0);
     EXPECT_TRUE(result.openSettings);
+    ASSERT_EQ(hiddenAfter.size(), 1);
+    EXPECT_TRUE(hiddenAfter.front().startsWith(QStringLiteral("0 Cards Loaded")));
     EXPECT_EQ(program.prompt.messages().back(),
               QStringLiteral("You dont have a username! Let me help you with that."));
     EXPECT_EQ(table().DeckCards.size(), 1);

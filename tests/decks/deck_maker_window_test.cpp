@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -558,10 +559,22 @@ TEST_F(DeckMakerWindowTest, LockedModeLeavesOnlyMovesAndUseThisDeck)
     list()->setCurrentRow(marker() - 1);
     click("Command10");
     ASSERT_EQ(entries(), deck);
+    // The lock ends before the deck is loaded; the window hides before a name is asked for.
+    program.ctx->UserName.clear();
+    QSignalSpy settings(&w, &DeckMakerWindow::settingsWindowRequested);
+    QStringList seen;
+    program.prompt.onShown = [&](const test::ScriptedPrompt::Shown &shown) {
+        seen.append(shown.kind + u':' + w.windowTitle() + u':' +
+                    (w.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+    };
     before = program.prompt.shown.size();
     click("Command5");
-    for (size_t i = before; i < program.prompt.shown.size(); ++i)
-        EXPECT_NE(program.prompt.shown[i].kind, QStringLiteral("question"));
+    program.prompt.onShown = nullptr;
+    EXPECT_EQ(seen, QStringList({QStringLiteral("message:Deck Shop:shown"),
+                                 QStringLiteral("message:Deck Shop:hidden")}));
+    EXPECT_EQ(program.prompt.shown.back().text,
+              QStringLiteral("You dont have a username! Let me help you with that."));
+    EXPECT_EQ(settings.count(), 1);
     EXPECT_TRUE(program.ctx->table.DeckLoaded);
     EXPECT_FALSE(w.isLocked());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Deck Shop"));

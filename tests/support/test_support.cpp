@@ -11,11 +11,15 @@ namespace tavlora::test {
 void ScriptedPrompt::showMessage(const QString &text, const QString &caption)
 {
     shown.push_back({QStringLiteral("message"), text, caption});
+    if (onShown)
+        onShown(shown.back());
 }
 
 bool ScriptedPrompt::askYesNo(const QString &text, const QString &caption)
 {
     shown.push_back({QStringLiteral("question"), text, caption});
+    if (onShown)
+        onShown(shown.back());
     if (yesNoAnswers.empty())
         return true;
     const bool answer = yesNoAnswers.front();

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -27,6 +28,8 @@ public:
     std::deque<bool> yesNoAnswers;   // default: yes
     std::deque<QString> textAnswers; // a null QString cancels; default: cancel
     std::deque<QString> fileAnswers; // default: cancel
+    // Called as each message or question is shown, to look at the program at that moment.
+    std::function<void(const Shown &)> onShown;
 
     void showMessage(const QString &text, const QString &caption) override;
     bool askYesNo(const QString &text, const QString &caption) override;
