@@ -28,14 +28,14 @@ QString CardDatabase::setFilePath(const QString &set) const
 {
     if (!isValidSetCode(set))
         return {};
-    return m_programDir + QStringLiteral("/sets/") + set.toLower() + QStringLiteral(".ptcg");
+    return setsFolder() + u'/' + set.toLower() + QStringLiteral(".ptcg");
 }
 
 QString CardDatabase::indexFilePath(const QString &set) const
 {
     if (!isValidSetCode(set))
         return {};
-    return m_programDir + QStringLiteral("/sets/") + set.toLower() + QStringLiteral(".cnl");
+    return setsFolder() + u'/' + set.toLower() + QStringLiteral(".cnl");
 }
 
 bool CardDatabase::setExists(const QString &set) const
@@ -186,7 +186,7 @@ CardRecord CardDatabase::LoadCardStats(const QString &set, const QString &name) 
 
 QStringList CardDatabase::setCodes() const
 {
-    QDir dir(m_programDir + QStringLiteral("/sets"));
+    QDir dir(setsFolder());
     QStringList codes;
     const QStringList files =
         dir.entryList({QStringLiteral("*.ptcg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
@@ -223,9 +223,9 @@ bool CardDatabase::ensureIndex(const QString &set) const
     return WriteTextFile(buildIndexText(ReadTextFile(setFilePath(set))), indexPath);
 }
 
-std::optional<QString> CardDatabase::indexText(const QString &set) const
+std::optional<QString> CardDatabase::indexText(const QString &set, FileStamp *stamp) const
 {
-    const auto bytes = readFileBytes(indexFilePath(set));
+    const auto bytes = readFileBytes(indexFilePath(set), stamp);
     if (!bytes)
         return std::nullopt;
     return decodeFileText(*bytes);

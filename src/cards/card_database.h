@@ -21,6 +21,7 @@ public:
     explicit CardDatabase(QString programDir);
 
     const QString &programDir() const { return m_programDir; }
+    QString setsFolder() const { return m_programDir + QStringLiteral("/sets"); }
 
     static bool isValidSetCode(const QString &set);
     // <program folder>/sets/<set lower-cased>.ptcg, empty for an invalid code.
@@ -54,8 +55,9 @@ public:
     bool ensureIndex(const QString &set) const;
     // Card names from the index, in set-file order; empty lines skipped.
     QStringList readIndex(const QString &set) const;
-    // The index's text, or nothing when there is no index file to read.
-    std::optional<QString> indexText(const QString &set) const;
+    // The index's text, or nothing when there is no index file to read. stamp, when given,
+    // receives the index file's stamp as read.
+    std::optional<QString> indexText(const QString &set, FileStamp *stamp = nullptr) const;
     static QStringList splitIndexText(const QString &text);
     // Calls fn(begin, end) for each line of an index text that is not empty.
     template <typename Fn> static void forEachIndexLine(QStringView text, Fn fn)

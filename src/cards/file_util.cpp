@@ -108,14 +108,18 @@ private:
 
 } // namespace
 
-std::optional<FileStamp> fileStamp(const QString &path)
+namespace {
+
+std::optional<FileStamp> stampIf(const QString &path, bool folder)
 {
     struct stat st;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
+        !(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
         return std::nullopt;
     return stampOf(st);
 }
+
+} // namespace
 
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
@@ -149,15 +153,19 @@ bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
     return true;
 }
 #else
-std::optional<FileStamp> fileStamp(const QString &path)
+namespace {
+
+std::optional<FileStamp> stampIf(const QString &path, bool folder)
 {
     if (path.isEmpty())
         return std::nullopt;
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists() || (folder ? !info.isDir() : !info.isFile()))
         return std::nullopt;
     return FileStamp{info.lastModified().toMSecsSinceEpoch() * 1000000, info.size()};
 }
+
+} // namespace
 
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
@@ -175,6 +183,16 @@ bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
     return true;
 }
 #endif
+
+std::optional<FileStamp> fileStamp(const QString &path)
+{
+    return stampIf(path, false);
+}
+
+std::optional<FileStamp> folderStamp(const QString &path)
+{
+    return stampIf(path, true);
+}
 
 std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
 {

@@ -27,6 +27,8 @@ struct FileStamp {
 
 // The stamp of a regular file; nothing when path names no file (or is empty).
 std::optional<FileStamp> fileStamp(const QString &path);
+// The same for a folder: its time changes whenever a file in it is made, removed or renamed.
+std::optional<FileStamp> folderStamp(const QString &path);
 
 // The bytes of a regular file, or nothing when it cannot be opened or read (a missing file among
 // them). stamp, when given, gets the stamp of the file as it was read.

@@ -436,12 +436,14 @@ struct CardSearch::SetData {
         qsizetype begin;
         qsizetype size;
     };
-    QString code;        // lower-cased
-    QString path;        // of the set file
-    QString shown;       // the set list's text upper-cased, as the grid shows it
-    FileStamp stamp;     // of the set file these were taken from
-    QString text;        // the card-name index
-    QVector<Name> names; // into text: trimmed, none empty
+    QString code;                        // lower-cased
+    QString path;                        // of the set file
+    QString shown;                       // the set list's text upper-cased, as the grid shows it
+    FileStamp stamp;                     // of the set file these were taken from
+    QString text;                        // the card-name index
+    std::optional<FileStamp> indexStamp; // of the index file read, if there was one
+    bool indexChecked = true; // against the index file since the sets folder last changed
+    QVector<Name> names;      // into text: trimmed, none empty
     // The lower-cased names, each followed by a line break, and where each begins; made by the
     // first search that filters by name.
     QString lowerNames;
@@ -499,15 +501,18 @@ CardSearch::CardSearch(const CardDatabase &db)
 
 CardSearch::~CardSearch() = default;
 
-QString CardSearch::indexText(const QString &code) const
+QString CardSearch::indexText(const QString &code, std::optional<FileStamp> &stamp) const
 {
-    if (auto text = m_db.indexText(code))
+    FileStamp read;
+    std::optional<QString> text = m_db.indexText(code, &read);
+    if (!text && m_db.ensureIndex(code))
+        text = m_db.indexText(code, &read);
+    if (text) {
+        stamp = read;
         return *text;
-    if (m_db.ensureIndex(code)) {
-        if (auto text = m_db.indexText(code))
-            return *text;
     }
     // An index that cannot be written (a read-only folder) is used from memory.
+    stamp.reset();
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
@@ -530,7 +535,14 @@ CardSearch::SetData *CardSearch::prepare(const QString &item, bool withStats, Se
     } else {
         stamp = fileStamp(path);
     }
-    if (!stamp || (data && data->stamp != *stamp)) {
+    bool stale = !stamp || (data && data->stamp != *stamp);
+    if (data && !data->indexChecked) {
+        // The sets folder changed since the index was read: an index made, removed or replaced
+        // since brings its own names.
+        data->indexChecked = true;
+        stale = stale || fileStamp(m_db.indexFilePath(code)) != data->indexStamp;
+    }
+    if (stale) {
         m_sets.remove(item);
         data.reset();
     }
@@ -544,7 +556,7 @@ CardSearch::SetData *CardSearch::prepare(const QString &item, bool withStats, Se
         fresh->path = path;
         fresh->shown = item.toUpper();
         fresh->stamp = *stamp;
-        fresh->text = indexText(code);
+        fresh->text = indexText(code, fresh->indexStamp);
         const QStringView text(fresh->text);
         CardDatabase::forEachIndexLine(text, [&](qsizetype begin, qsizetype lineEnd) {
             const QStringView name = trimBlanksView(text.sliced(begin, lineEnd - begin));
@@ -584,6 +596,14 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
 {
     filters = filters.trimmed();
     Criteria criteria(filters);
+    // Index files are read once and kept while the sets folder stays as it is: making, removing
+    // or replacing one changes the folder, and then each kept index is checked once.
+    const std::optional<FileStamp> folder = folderStamp(m_db.setsFolder());
+    if (folder != m_folderStamp) {
+        m_folderStamp = folder;
+        for (const std::shared_ptr<SetData> &set : std::as_const(m_sets))
+            set->indexChecked = false;
+    }
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
     for (const QString &item : setItems) {

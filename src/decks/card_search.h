@@ -1,10 +1,13 @@
 #pragma once
 
+#include "cards/file_util.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tavlora {
 
@@ -59,8 +62,11 @@ enum class SearchEnd {
 
 // The search over the sets of the set list. Card names come from each set's card-name index,
 // built on first need; card stats from the database's parsed set file. Both are kept per set,
-// prepared for filtering, until the set file changes, so a repeated search asks the file system
-// one question per set and reads nothing. A search with only a name filter reads no set file.
+// prepared for filtering, until the set file or the index file changes, so a repeated search asks
+// the file system one question per set (and one about the sets folder) and reads nothing. An
+// index file is seen to change by the sets folder's stamp: a new, removed or replaced index
+// changes the folder, one rewritten in place does not. A search with only a name filter reads no
+// set file.
 class CardSearch {
 public:
     explicit CardSearch(const CardDatabase &db);
@@ -76,11 +82,13 @@ private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
     SetData *prepare(const QString &item, bool withStats, SearchEnd &end);
-    // The text of the set's card-name index, built first when missing.
-    QString indexText(const QString &code) const;
+    // The text of the set's card-name index, built first when missing, and the stamp of the
+    // index file it was read from (nothing when it could not be written and was built in memory).
+    QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;
 
     const CardDatabase &m_db;
     QHash<QString, std::shared_ptr<SetData>> m_sets; // by set list text
+    std::optional<FileStamp> m_folderStamp;          // of the sets folder at the last search
 };
 
 } // namespace tavlora

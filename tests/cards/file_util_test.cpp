@@ -138,12 +138,18 @@ TEST(ReadFileBytes, ReadsWholeFilesAndTellsTheirStamp)
     EXPECT_EQ(readFileBytes(dir.filePath(QStringLiteral("missing"))), std::nullopt);
     EXPECT_EQ(fileStamp(dir.path()), std::nullopt);
     EXPECT_EQ(fileStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
+    EXPECT_EQ(folderStamp(path), std::nullopt);
+    EXPECT_EQ(folderStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
 
-    // An empty file is read as empty, not as missing.
+    // A folder's stamp changes as a file is made in it.
+    const auto folder = folderStamp(dir.path());
+    ASSERT_TRUE(folder.has_value());
     const QString empty = dir.filePath(QStringLiteral("empty"));
     QFile emptyFile(empty);
     ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
     emptyFile.close();
+    EXPECT_NE(folderStamp(dir.path()), folder);
+    // An empty file is read as empty, not as missing.
     EXPECT_EQ(readFileBytes(empty), QByteArray());
 
     // A rewritten file of another size has another stamp.

@@ -245,6 +245,29 @@ TEST_F(CardSearchTest, AChangedSetFileIsSearchedAgain)
     EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Def")).rows, names({"DEF|Blue Wolf"}));
 }
 
+TEST_F(CardSearchTest, AnIndexReplacedOrRemovedIsReadAgain)
+{
+    const QStringList tst = Everything.mid(1);
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, tst);
+    EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows, Monsters.mid(1));
+
+    // Replaced by another file: its names, and stats for them.
+    const QString index = program.path(QStringLiteral("sets/tst.cnl"));
+    program.writeFile(QStringLiteral("new.cnl"), "Ember Drake\r\nGhost Card\r\n");
+    ASSERT_TRUE(QFile::remove(index));
+    ASSERT_TRUE(QFile::rename(program.path(QStringLiteral("new.cnl")), index));
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows,
+              names({"TST|Ember Drake", "TST|Ghost Card"}));
+    EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows,
+              names({"TST|Ember Drake"}));
+
+    // Removed: built again from the set file.
+    ASSERT_TRUE(QFile::remove(index));
+    EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows, Monsters.mid(1));
+    EXPECT_TRUE(QFile::exists(index));
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, tst);
+}
+
 TEST_F(CardSearchTest, HostileIndexAndSetFilesNeverCrash)
 {
     // A binary index: its "names" are listed by a name search and match no card's stats.
