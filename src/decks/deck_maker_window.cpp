@@ -156,6 +156,8 @@ void DeckMakerWindow::buildControls()
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The first column is narrower than a header section may be by default.
+    m_grid->horizontalHeader()->setMinimumSectionSize(75 / TwipsPerPixel);
     m_grid->setColumnWidth(0, 75 / TwipsPerPixel);
     m_grid->setColumnWidth(SearchResultsModel::SetColumn, 500 / TwipsPerPixel);
     m_grid->setColumnWidth(SearchResultsModel::NameColumn, 1850 / TwipsPerPixel);

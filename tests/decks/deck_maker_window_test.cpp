@@ -190,6 +190,8 @@ TEST_F(DeckMakerWindowTest, OpensWithItsControlsTheSetListAFirstSearchAndTheLast
     EXPECT_EQ(grid()->model()->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Card Name (170)"));
     EXPECT_EQ(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Set"));
+    EXPECT_EQ(grid()->columnWidth(0), 5);
+    EXPECT_EQ(grid()->columnWidth(1), 33);
     EXPECT_EQ(panelText(), QStringLiteral("Search Done!\r\nIt took 0 mil/sec"));
     EXPECT_TRUE(grid()->isEnabled());
 
