@@ -244,18 +244,6 @@ bool IsPlainText(const QString &text)
     return true;
 }
 
-QStringView trimBlanksView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 QString trimBlanks(const QString &text)
 {
     const QStringView trimmed = trimBlanksView(text);

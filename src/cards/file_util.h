@@ -50,7 +50,18 @@ bool IsPlainText(const QString &text);
 
 // Strips blanks (spaces and tabs) at both ends, as the private-profile functions do.
 QString trimBlanks(const QString &text);
-QStringView trimBlanksView(QStringView text);
+// Inline: card lookups trim every name they are given.
+inline QStringView trimBlanksView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
 
 // Calls lineFn with every line of text, trimmed of blanks. Lines end in CR LF or a bare LF.
 template <typename LineFn> void forEachTrimmedLine(const QString &text, LineFn lineFn)

@@ -113,6 +113,8 @@ Folded compareFoldedAscii(QByteArrayView bytes, QStringView text)
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char16_t t = text[i].unicode();
         const auto b = static_cast<unsigned char>(bytes[i]);
+        if (t == b && b < 128)
+            continue; // most characters match as they stand
         if (t >= 128 || b >= 128)
             return Folded::Undecided;
         if (foldAscii(t) != foldAscii(b))
