@@ -1,8 +1,8 @@
 // Runs the benchmarks, then checks the ratios that matter: each figure against a baseline
-// measured in the same run, so the machine's speed cancels out. Each benchmark is repeated (five
-// times unless told otherwise) and the ratios take the fastest repetition of each side: on a busy
-// machine other work only ever adds time, so the fastest repetition is the nearest to the code's
-// own cost, and one slow spell cannot tip a ratio either way.
+// measured in the same run, so the machine's speed cancels out. Unless told otherwise, each
+// benchmark is repeated ten times with the repetitions of all benchmarks run in random order, so
+// a figure and its baseline meet the same slow and fast spells of a busy machine; the ratios take
+// the fastest repetition of each side, since other work only ever adds time.
 #include "bench_ratios.h"
 
 #include <QGuiApplication>
@@ -20,8 +20,9 @@ namespace {
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    // real time per iteration of the fastest repetition, in ns
+    // real time per iteration of the fastest repetition, in the benchmark's unit
     std::map<std::string, double> timePerItem;
+    std::map<std::string, std::string> unit;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -32,21 +33,28 @@ public:
                 timePerItem.try_emplace(run.benchmark_name(), run.GetAdjustedRealTime());
             if (!added)
                 it->second = std::min(it->second, run.GetAdjustedRealTime());
+            unit[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-// The command line with "--benchmark_repetitions=5" added unless it sets the repetitions.
+// The command line with ten interleaved repetitions added, unless it sets them itself.
 std::vector<char *> withRepetitions(int argc, char **argv)
 {
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char *> args(argv, argv + argc);
-    const bool given = std::any_of(args.begin(), args.end(), [](const char *arg) {
-        return std::string_view(arg).starts_with("--benchmark_repetitions");
-    });
-    if (!given)
-        args.insert(args.begin() + 1, repetitions);
+    const auto given = [&args](std::string_view option) {
+        return std::any_of(args.begin(), args.end(), [option](const char *arg) {
+            return std::string_view(arg).starts_with(option);
+        });
+    };
+    for (char *option : {repetitions, interleaving}) {
+        const std::string_view text(option);
+        if (!given(text.substr(0, text.find('='))))
+            args.insert(args.begin() + 1, option);
+    }
     args.push_back(nullptr);
     return args;
 }
@@ -73,6 +81,8 @@ int main(int argc, char **argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    for (const auto &[name, time] : reporter.timePerItem)
+        std::printf("fastest %-40s %10.3f %s\n", name.c_str(), time, reporter.unit[name].c_str());
     int failed = 0;
     for (const auto &r : tavlora::bench::ratios()) {
         const auto num = reporter.timePerItem.find(r.measured);
