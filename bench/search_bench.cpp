@@ -133,9 +133,9 @@ void BM_SearchAllStatFilter(benchmark::State &state)
 }
 BENCHMARK(BM_SearchAllStatFilter)->Unit(benchmark::kMillisecond);
 
-// The first stat search the deck editor can run: on a fresh database, after the editor's opening
-// search ("All", no filter), which reads every card-name index but parses no set file.
-void BM_SearchAllStatFilterCold(benchmark::State &state)
+// A stat search on a fresh database: no set file parsed yet. Setting up and tearing down the
+// database and the search are not measured.
+void coldSearch(benchmark::State &state, bool afterOpeningSearch)
 {
     const LargeDatabase &db = largeDatabase();
     const QStringList items = setItems(CardDatabase(db.folder));
@@ -145,7 +145,8 @@ void BM_SearchAllStatFilterCold(benchmark::State &state)
         state.PauseTiming();
         auto cards = std::make_unique<CardDatabase>(db.folder);
         auto search = std::make_unique<CardSearch>(*cards);
-        searchOnce(*search, items, {}, model);
+        if (afterOpeningSearch)
+            searchOnce(*search, items, {}, model);
         state.ResumeTiming();
         rows = searchOnce(*search, items, statFilter(), model);
         state.PauseTiming();
@@ -155,22 +156,20 @@ void BM_SearchAllStatFilterCold(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
+
+// The first stat search the deck editor can run: after the editor's opening search ("All", no
+// filter), which reads every card-name index but parses no set file.
+void BM_SearchAllStatFilterCold(benchmark::State &state)
+{
+    coldSearch(state, true);
+}
 BENCHMARK(BM_SearchAllStatFilterCold)->Unit(benchmark::kMillisecond);
 
-// The same with nothing in memory at all, the card-name indexes not read either: a case the editor
-// never meets, since it opens with a search, measured to show what reading the 300 indexes adds.
+// The same with the card-name indexes not read either: a case the editor never meets, since it
+// opens with a search, measured to show what reading the 300 indexes adds.
 void BM_SearchAllStatFilterNothingRead(benchmark::State &state)
 {
-    const LargeDatabase &db = largeDatabase();
-    const QStringList items = setItems(CardDatabase(db.folder));
-    SearchResultsModel model;
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        CardDatabase cards(db.folder);
-        CardSearch search(cards);
-        rows = searchOnce(search, items, statFilter(), model);
-    }
-    state.counters["rows"] = double(rows);
+    coldSearch(state, false);
 }
 BENCHMARK(BM_SearchAllStatFilterNothingRead)->Unit(benchmark::kMillisecond);
 
