@@ -414,7 +414,9 @@ void DeckMakerWindow::runSearch()
     if (!m_combo1->isEnabled())
         return;
     SearchFilters filters = filtersFromControls();
-    m_shownResult = -1; // the rows are filled anew
+    // The rows are filled anew and the panel tells how the search went.
+    m_shownResult = -1;
+    m_shownEntry = -1;
     if (!m_editor.ReloadSet(m_combo1->currentText(), filters))
         return;
     // A "Trap"-like choice empties the number boxes as the search goes.

@@ -320,6 +320,11 @@ TEST_F(DeckMakerWindowTest, ChoosingAResultOrAnEntryShowsTheCardAndItsArt)
         EXPECT_EQ(panelText(), boar) << round;
         EXPECT_EQ(picture->pixmap().toImage(), boarImage) << round;
     }
+    // Also after a search has written its message into the panel.
+    click("Command11");
+    ASSERT_TRUE(panelText().startsWith(QStringLiteral("Search Done!")));
+    pickEntry(QStringLiteral("1 Lob Bristleridge Boar"));
+    EXPECT_EQ(panelText(), boar);
     const qint64 shownArt = picture->pixmap().cacheKey();
 
     // Entries that are not deck entries leave panel and picture alone.
