@@ -449,19 +449,10 @@ struct CardSearch::SetData {
     QString lowerNames;
     QVector<qsizetype> starts;
     QVector<CardStats> stats; // one per name once a search needed them
-    QVector<QString> found;   // the names as the grid shows them, made when first found
 
     QStringView name(qsizetype i) const
     {
         return QStringView(text).sliced(names[i].begin, names[i].size);
-    }
-    const QString &foundName(qsizetype i)
-    {
-        if (found.size() != names.size())
-            found.resize(names.size());
-        if (found[i].isNull())
-            found[i] = name(i).toString();
-        return found[i];
     }
     bool hasStats() const { return stats.size() == names.size(); }
     void makeLowerNames();
@@ -516,7 +507,8 @@ QString CardSearch::indexText(const QString &code, std::optional<FileStamp> &sta
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
-CardSearch::SetData *CardSearch::prepare(const QString &item, bool withStats, SearchEnd &end)
+std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
+                                                         SearchEnd &end)
 {
     // One question to the file system per set and search: the set file's stamp tells whether it
     // is there and whether what we hold for it is current. When the set file is to be read anyway,
@@ -588,7 +580,7 @@ CardSearch::SetData *CardSearch::prepare(const QString &item, bool withStats, Se
             data->stats.append(CardStats::fromSection(*ini, section));
         }
     }
-    return data.get();
+    return data;
 }
 
 SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
@@ -609,15 +601,20 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;
-        SetData *set = prepare(item, criteria.needsStats(), end);
+        const std::shared_ptr<SetData> set = prepare(item, criteria.needsStats(), end);
         if (!set)
             break;
         if (criteria.filtersNames() && set->starts.size() != set->names.size())
             set->makeLowerNames();
+        // The rows show the names where the set keeps them, and keep the set for as long.
+        int source = -1;
         criteria.forEachNameAccepted(
             set->names.size(), set->lowerNames, set->starts, [&](qsizetype i) {
-                if (!criteria.needsStats() || criteria.statsAccepted(set->stats[i]))
-                    results.appendResult(set->shown, set->foundName(i));
+                if (criteria.needsStats() && !criteria.statsAccepted(set->stats[i]))
+                    return;
+                if (source < 0)
+                    source = results.addSource(set->shown, set);
+                results.appendResult(source, set->name(i));
             });
     }
     if (criteria.numbersEmptied())

@@ -31,9 +31,9 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == SetColumn)
-            return row.set;
+            return m_sources[row.source].set;
         if (index.column() == NameColumn)
-            return row.name;
+            return row.name.toString();
         return {};
     case Qt::TextAlignmentRole:
         // The grid right-aligns what looks like a number; a name that starts with a digit is
@@ -69,12 +69,25 @@ void SearchResultsModel::beginFill()
     beginResetModel();
     m_filling = true;
     m_rows.clear();
+    m_sources.clear();
     m_trailingRow = true;
+}
+
+int SearchResultsModel::addSource(const QString &set, std::shared_ptr<const void> keep)
+{
+    m_sources.append(Source{set, std::move(keep)});
+    return int(m_sources.size()) - 1;
+}
+
+void SearchResultsModel::appendResult(int source, QStringView name)
+{
+    m_rows.append(Row{name, source});
 }
 
 void SearchResultsModel::appendResult(const QString &set, const QString &name)
 {
-    m_rows.append(Row{set, name});
+    auto own = std::make_shared<const QString>(name);
+    appendResult(addSource(set, own), *own);
 }
 
 void SearchResultsModel::finishFill(bool complete)
@@ -93,12 +106,12 @@ void SearchResultsModel::finishFill(bool complete)
 
 QString SearchResultsModel::setAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].set : QString();
+    return row >= 0 && row < m_rows.size() ? m_sources[m_rows[row].source].set : QString();
 }
 
 QString SearchResultsModel::nameAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row].name : QString();
+    return row >= 0 && row < m_rows.size() ? m_rows[row].name.toString() : QString();
 }
 
 } // namespace tavlora

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 namespace tavlora {
 
 // The deck editor's result grid: column 0 empty, column 1 the set code in capitals, column 2 the
@@ -26,6 +28,12 @@ public:
     // Starts a fill: no result rows, one empty row. Views must not read the model until
     // finishFill(); the search runs to its end without letting events in.
     void beginFill();
+    // Result rows that show set in the set column and names that lie in a text kept alive by
+    // keep: addSource once, then appendResult(source, name) for each row. Rows hold views only,
+    // so a fill of tens of thousands of rows copies no name.
+    int addSource(const QString &set, std::shared_ptr<const void> keep);
+    void appendResult(int source, QStringView name);
+    // One row with texts of its own.
     void appendResult(const QString &set, const QString &name);
     // complete: drop the trailing empty row and show the count in the name header. Otherwise the
     // rows found so far and the trailing row stay and the header keeps its text.
@@ -40,10 +48,15 @@ public:
     QString nameHeader() const { return m_nameHeader; }
 
 private:
-    struct Row {
+    struct Source {
         QString set;
-        QString name;
+        std::shared_ptr<const void> keep;
     };
+    struct Row {
+        QStringView name;
+        int source;
+    };
+    QVector<Source> m_sources;
     QVector<Row> m_rows;
     bool m_trailingRow = false;
     bool m_filling = false;

@@ -268,6 +268,24 @@ TEST_F(CardSearchTest, AnIndexReplacedOrRemovedIsReadAgain)
     EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, tst);
 }
 
+TEST_F(CardSearchTest, RowsOutliveTheSearchThatFoundThem)
+{
+    SearchResultsModel kept;
+    {
+        CardSearch once(program.ctx->cards);
+        SearchFilters all;
+        kept.beginFill();
+        ASSERT_EQ(once.run(SearchText::All, SmallSets, all, kept), SearchEnd::Done);
+        kept.finishFill(true);
+    }
+    QStringList rows;
+    for (int row = 0; row < kept.resultCount(); ++row)
+        rows.append(kept.setAt(row) + u'|' + kept.nameAt(row));
+    EXPECT_EQ(rows, Everything);
+    EXPECT_EQ(kept.data(kept.index(1, SearchResultsModel::NameColumn), Qt::DisplayRole).toString(),
+              QStringLiteral("Storm Wolf"));
+}
+
 TEST_F(CardSearchTest, HostileIndexAndSetFilesNeverCrash)
 {
     // A binary index: its "names" are listed by a name search and match no card's stats.
