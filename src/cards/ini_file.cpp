@@ -321,20 +321,23 @@ bool IniFile::nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const
 {
     const char *data = m_bytes.constData();
     while (pos < end) {
-        const LineBounds line = lineAt(data, pos, end);
-        const Span content = trimmedSpan(data, pos, line.contentEnd);
+        // One walk to the "=" or the end of the line, whichever comes first: key lines are short,
+        // and only a value may run long.
+        const qsizetype lineStart = pos;
+        qsizetype at = pos;
+        while (at < end && data[at] != '=' && data[at] != '\n')
+            ++at;
+        if (at == end || data[at] == '\n') {
+            pos = at == end ? end : at + 1; // no key on this line
+            continue;
+        }
+        const qsizetype eqAt = at;
+        const LineBounds line = lineAt(data, eqAt, end);
         pos = line.next;
-        if (content.begin == content.end)
-            continue;
-        const void *eq =
-            std::memchr(data + content.begin, '=', size_t(content.end - content.begin));
-        if (!eq)
-            continue;
-        const qsizetype eqAt = static_cast<const char *>(eq) - data;
-        const Span key = trimmedSpan(data, content.begin, eqAt);
+        const Span key = trimmedSpan(data, lineStart, eqAt);
         if (key.begin == key.end)
             continue;
-        Span value = trimmedSpan(data, eqAt + 1, content.end);
+        Span value = trimmedSpan(data, eqAt + 1, line.contentEnd);
         if (value.end - value.begin >= 2) {
             const char first = data[value.begin];
             if ((first == '"' || first == '\'') && data[value.end - 1] == first) {

@@ -7,6 +7,7 @@
 #include "table/card_record.h"
 
 #include <QStringMatcher>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -323,31 +324,42 @@ bool equalsFolded(QByteArrayView bytes, QByteArrayView lowerWord)
     return true;
 }
 
+// The type/icon choices lower-cased, and for each length the choices of that length.
+struct LowerChoices {
+    static constexpr qsizetype Longest = 10;
+    QList<QByteArray> text;
+    std::array<QVarLengthArray<qint8, 8>, Longest + 1> byLength;
+
+    LowerChoices()
+    {
+        for (const QString &choice : typeIconChoices()) {
+            text.append(choice.toLower().toLatin1());
+            if (!choice.isEmpty())
+                byLength[choice.size()].append(qint8(text.size() - 1));
+        }
+    }
+};
+
 // The type/icon choice a field equals without regard to case, or NoChoice. Plain ASCII is
-// compared on its bytes.
+// compared on its bytes, with the few choices of its length.
 qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
 {
-    static const QList<QByteArray> lowerChoices = [] {
-        QList<QByteArray> lower;
-        for (const QString &choice : typeIconChoices())
-            lower.append(choice.toLower().toLatin1());
-        return lower;
-    }();
+    static const LowerChoices choices;
     if (raw.isEmpty())
         return CardStats::NoChoice;
-    if (raw.size() > IniFile::MaxValueLength || !isAscii(raw)) {
-        const QString lower = fieldText(ini, raw).toLower();
-        for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
-            if (QLatin1StringView(lowerChoices[i]) == lower)
-                return qint8(i);
+    if (raw.size() <= LowerChoices::Longest) {
+        const char first = raw[0] >= 'A' && raw[0] <= 'Z' ? char(raw[0] + 32) : raw[0];
+        for (const qint8 i : choices.byLength[raw.size()]) {
+            if (choices.text[i][0] == first && equalsFolded(raw, choices.text[i]))
+                return i;
         }
-        return CardStats::NoChoice;
     }
-    // Only the few choices of the field's length and first letter are compared in full.
-    const char first = raw[0] >= 'A' && raw[0] <= 'Z' ? char(raw[0] + 32) : raw[0];
-    for (qsizetype i = 1; i < lowerChoices.size(); ++i) {
-        const QByteArray &choice = lowerChoices[i];
-        if (choice.size() == raw.size() && choice[0] == first && equalsFolded(raw, choice))
+    if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
+        return CardStats::NoChoice;
+    // Decoded and cut as the card lookup reads it, then compared as text.
+    const QString lower = fieldText(ini, raw).toLower();
+    for (qsizetype i = 1; i < choices.text.size(); ++i) {
+        if (QLatin1StringView(choices.text[i]) == lower)
             return qint8(i);
     }
     return CardStats::NoChoice;

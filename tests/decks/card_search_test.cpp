@@ -159,6 +159,48 @@ TEST_F(CardSearchTest, CardNumbersReadAsWholeNumbers)
             << cases[i].atk;
 }
 
+TEST_F(CardSearchTest, TypeAndIconReadAsTheCardLookupReadsThem)
+{
+    // A UTF-8 set file, so that a value can hold any character.
+    struct Case {
+        QString type;
+        bool magic; // and so kept by the "Magic" choice
+    };
+    const Case cases[] = {
+        {QStringLiteral("Magic"), true},
+        {QStringLiteral("mAGIC"), true},
+        {QStringLiteral("  Magic\t"), true},
+        {QStringLiteral("\"Magic\""), true},
+        {QStringLiteral("Magic") + QString(744, u' ') + QStringLiteral("and more"), true},
+        {QStringLiteral("Magics"), false},
+        {QStringLiteral("Mag"), false},
+        {QStringLiteral("M\u00E0gic"), false},
+        {QString(), false},
+    };
+    QString file;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        file +=
+            QStringLiteral("[C%1]\r\ngroup=x\r\ntype=%2\r\nlevel=1\r\n").arg(i).arg(cases[i].type);
+    // A Kelvin sign is a "k" to a comparison without case.
+    file += QStringLiteral("[K]\r\ngroup=x\r\ntype=Earth\r\nicon=Quic\u212A-Play\r\n");
+    program.writeFile(QStringLiteral("sets/typ.ptcg"), QByteArray("\xEF\xBB\xBF") + file.toUtf8());
+    const auto found = [this](const char *choice) {
+        SearchFilters f = filters("", choice);
+        model.beginFill();
+        EXPECT_EQ(engine.run(QStringLiteral("Typ"), {QStringLiteral("Typ")}, f, model),
+                  SearchEnd::Done);
+        model.finishFill(true);
+        QStringList kept;
+        for (int row = 0; row < model.resultCount(); ++row)
+            kept.append(model.nameAt(row));
+        return kept;
+    };
+    const QStringList magic = found("Magic");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(magic.contains(QStringLiteral("C%1").arg(i)), cases[i].magic) << i;
+    EXPECT_EQ(found("Quick-Play"), QStringList{QStringLiteral("K")});
+}
+
 TEST_F(CardSearchTest, MagicAndTrapChoicesEmptyTheNumberBoxes)
 {
     struct Case {
