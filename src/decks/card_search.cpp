@@ -326,16 +326,18 @@ bool equalsFolded(QByteArrayView bytes, QByteArrayView lowerWord)
 
 // The type/icon choices lower-cased, and for each length the choices of that length.
 struct LowerChoices {
-    static constexpr qsizetype Longest = 10;
     QList<QByteArray> text;
-    std::array<QVarLengthArray<qint8, 8>, Longest + 1> byLength;
+    QList<QVarLengthArray<qint8, 8>> byLength; // up to the longest choice
 
     LowerChoices()
     {
         for (const QString &choice : typeIconChoices()) {
             text.append(choice.toLower().toLatin1());
-            if (!choice.isEmpty())
-                byLength[choice.size()].append(qint8(text.size() - 1));
+            if (choice.isEmpty())
+                continue;
+            if (byLength.size() <= choice.size())
+                byLength.resize(choice.size() + 1);
+            byLength[choice.size()].append(qint8(text.size() - 1));
         }
     }
 };
@@ -347,7 +349,7 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
     static const LowerChoices choices;
     if (raw.isEmpty())
         return CardStats::NoChoice;
-    if (raw.size() <= LowerChoices::Longest) {
+    if (raw.size() < choices.byLength.size()) {
         const char first = raw[0] >= 'A' && raw[0] <= 'Z' ? char(raw[0] + 32) : raw[0];
         for (const qint8 i : choices.byLength[raw.size()]) {
             if (choices.text[i][0] == first && equalsFolded(raw, choices.text[i]))
