@@ -24,10 +24,11 @@ protected:
         QStringList rows; // "SET|Name"
         SearchFilters filters;
     };
-    Outcome search(SearchFilters filters, const QString &choice = SearchText::All)
+    Outcome search(SearchFilters filters, const QString &choice = SearchText::All,
+                   const QStringList &sets = SmallSets)
     {
         model.beginFill();
-        const SearchEnd end = engine.run(choice, SmallSets, filters, model);
+        const SearchEnd end = engine.run(choice, sets, filters, model);
         model.finishFill(end == SearchEnd::Done);
         QStringList rows;
         for (int row = 0; row < model.resultCount(); ++row)
@@ -146,16 +147,11 @@ TEST_F(CardSearchTest, CardNumbersReadAsWholeNumbers)
         file += "[C" + QByteArray::number(i) + "]\r\ngroup=x\r\nlevel=1\r\natk=" + cases[i].atk +
                 "\r\n";
     program.writeFile(QStringLiteral("sets/num.ptcg"), file);
-    SearchFilters f = filters("", "", "", "-32768", "", "<=", ">=");
-    model.beginFill();
-    ASSERT_EQ(engine.run(QStringLiteral("Num"), {QStringLiteral("Num")}, f, model),
-              SearchEnd::Done);
-    model.finishFill(true);
-    QStringList kept;
-    for (int row = 0; row < model.resultCount(); ++row)
-        kept.append(model.nameAt(row));
+    const Outcome kept = search(filters("", "", "", "-32768", "", "<=", ">="),
+                                QStringLiteral("Num"), {QStringLiteral("Num")});
+    ASSERT_EQ(kept.end, SearchEnd::Done);
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(kept.contains(QStringLiteral("C%1").arg(i)), cases[i].wholeNumber)
+        EXPECT_EQ(kept.rows.contains(QStringLiteral("NUM|C%1").arg(i)), cases[i].wholeNumber)
             << cases[i].atk;
 }
 
@@ -185,20 +181,12 @@ TEST_F(CardSearchTest, TypeAndIconReadAsTheCardLookupReadsThem)
     file += QStringLiteral("[K]\r\ngroup=x\r\ntype=Earth\r\nicon=Quic\u212A-Play\r\n");
     program.writeFile(QStringLiteral("sets/typ.ptcg"), QByteArray("\xEF\xBB\xBF") + file.toUtf8());
     const auto found = [this](const char *choice) {
-        SearchFilters f = filters("", choice);
-        model.beginFill();
-        EXPECT_EQ(engine.run(QStringLiteral("Typ"), {QStringLiteral("Typ")}, f, model),
-                  SearchEnd::Done);
-        model.finishFill(true);
-        QStringList kept;
-        for (int row = 0; row < model.resultCount(); ++row)
-            kept.append(model.nameAt(row));
-        return kept;
+        return search(filters("", choice), QStringLiteral("Typ"), {QStringLiteral("Typ")}).rows;
     };
     const QStringList magic = found("Magic");
     for (int i = 0; i < int(std::size(cases)); ++i)
-        EXPECT_EQ(magic.contains(QStringLiteral("C%1").arg(i)), cases[i].magic) << i;
-    EXPECT_EQ(found("Quick-Play"), QStringList{QStringLiteral("K")});
+        EXPECT_EQ(magic.contains(QStringLiteral("TYP|C%1").arg(i)), cases[i].magic) << i;
+    EXPECT_EQ(found("Quick-Play"), QStringList{QStringLiteral("TYP|K")});
 }
 
 TEST_F(CardSearchTest, MagicAndTrapChoicesEmptyTheNumberBoxes)
