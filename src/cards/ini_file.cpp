@@ -158,20 +158,19 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
     ini.m_bytes = bytes;
-    qsizetype textStart = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         ini.m_utf8 = true;
-        textStart = 3;
+        ini.m_textStart = 3;
     }
-    const char *data = ini.m_bytes.constData();
-    const qsizetype size = ini.m_bytes.size();
+    return ini;
+}
+
+bool IniFile::nextHeader(qsizetype &pos, Header &header) const
+{
     // Headers are found by their "[": one counts when only blanks stand between it and the start
-    // of its line. Each header ends the lines of the one before. A later section of a name
-    // already seen is never consulted: it and its lines are dropped.
-    ini.m_sections.reserve(size / 256);
-    ini.m_slots.assign(std::bit_ceil(size_t(size / 128) + 16), -1);
-    int open = -1; // the section whose lines run until the next header
-    qsizetype pos = textStart;
+    // of its line.
+    const char *data = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
     while (pos < size) {
         const void *bracket = std::memchr(data + pos, '[', size_t(size - pos));
         if (!bracket)
@@ -179,9 +178,9 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         const qsizetype at = static_cast<const char *>(bracket) - data;
         pos = at + 1;
         qsizetype lineStart = at;
-        while (lineStart > textStart && isBlank(data[lineStart - 1]))
+        while (lineStart > m_textStart && isBlank(data[lineStart - 1]))
             --lineStart;
-        if (lineStart > textStart && data[lineStart - 1] != '\n')
+        if (lineStart > m_textStart && data[lineStart - 1] != '\n')
             continue; // a "[" inside a line
         const LineBounds line = lineAt(data, at, size);
         pos = line.next;
@@ -189,31 +188,84 @@ IniFile IniFile::fromBytes(const QByteArray &bytes)
         const void *close = std::memchr(data + at + 1, ']', size_t(content.end - at - 1));
         const qsizetype nameEnd = close ? static_cast<const char *>(close) - data : content.end;
         const Span name = trimmedSpan(data, at + 1, nameEnd);
+        header = {lineStart, name.begin, name.end, line.next};
+        return true;
+    }
+    pos = size;
+    return false;
+}
 
+void IniFile::ensureSections() const
+{
+    if (m_sectionsFound)
+        return;
+    m_sectionsFound = true;
+    const qsizetype size = m_bytes.size();
+    // Each header ends the lines of the one before. A later section of a name already seen is
+    // never consulted: it and its lines are dropped.
+    m_sections.reserve(size / 256);
+    m_slots.assign(std::bit_ceil(size_t(size / 128) + 16), -1);
+    int open = -1; // the section whose lines run until the next header
+    qsizetype pos = m_textStart;
+    Header header{};
+    while (nextHeader(pos, header)) {
         if (open >= 0)
-            ini.m_sections[open].bodyEnd = lineStart;
+            m_sections[open].bodyEnd = header.lineStart;
         open = -1;
         Section section;
-        section.nameBegin = name.begin;
-        section.nameEnd = name.end;
-        const QByteArrayView nameBytes(data + name.begin, name.end - name.begin);
+        section.nameBegin = header.nameBegin;
+        section.nameEnd = header.nameEnd;
+        const QByteArrayView nameBytes(m_bytes.constData() + header.nameBegin,
+                                       header.nameEnd - header.nameBegin);
         if (const auto hash = asciiFoldedHash(nameBytes)) {
             section.hash = *hash;
         } else {
-            section.decodedName = int(ini.m_decodedNames.size());
-            ini.m_decodedNames.append(ini.decode(name.begin, name.end));
-            section.hash = foldedHash(ini.m_decodedNames.back());
+            section.decodedName = int(m_decodedNames.size());
+            m_decodedNames.append(decode(header.nameBegin, header.nameEnd));
+            section.hash = foldedHash(m_decodedNames.back());
         }
-        section.bodyBegin = line.next;
+        section.bodyBegin = header.bodyBegin;
         section.bodyEnd = size;
-        if (!ini.addSection(section))
+        if (!addSection(section))
             continue;
-        open = int(ini.m_sections.size()) - 1;
+        open = int(m_sections.size()) - 1;
     }
-    return ini;
 }
 
-bool IniFile::addSection(const Section &section)
+bool IniFile::forEachListedSection(qsizetype count,
+                                   const std::function<QStringView(qsizetype)> &name,
+                                   const std::function<void(qsizetype, Body)> &visit) const
+{
+    // The hashes of the names passed so far, so a repeated name is noticed: a lookup would find
+    // its first section, which is for the lookup table to tell. Zero marks a free slot.
+    std::vector<size_t> seen(std::bit_ceil(size_t(count) * 2 + 2), 0);
+    const size_t mask = seen.size() - 1;
+    const char *data = m_bytes.constData();
+    qsizetype pos = m_textStart;
+    Header header{};
+    bool more = nextHeader(pos, header);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!more)
+            return false;
+        const QByteArrayView bytes(data + header.nameBegin, header.nameEnd - header.nameBegin);
+        const std::optional<size_t> hash = asciiFoldedHash(bytes);
+        if (!hash || compareFoldedAscii(bytes, trimBlanksView(name(i))) != Folded::Equal)
+            return false;
+        const size_t mark = *hash | 1;
+        size_t slot = mark & mask;
+        for (; seen[slot] != 0; slot = (slot + 1) & mask) {
+            if (seen[slot] == mark)
+                return false; // a repeat, or a name of the same hash
+        }
+        seen[slot] = mark;
+        const Header current = header;
+        more = nextHeader(pos, header);
+        visit(i, Body{current.bodyBegin, more ? header.lineStart : m_bytes.size()});
+    }
+    return !more;
+}
+
+bool IniFile::addSection(const Section &section) const
 {
     const int first = firstWithHash(section.hash);
     if (first < 0) {
@@ -306,6 +358,7 @@ bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
 
 int IniFile::sectionIndex(QStringView section, int hint) const
 {
+    ensureSections();
     const QStringView wanted = trimBlanksView(section);
     // Sections are unique without regard to case, so a hint that matches is the section.
     if (hint >= 0 && hint < m_sections.size() && sectionNameMatches(m_sections[hint], wanted))
@@ -386,6 +439,7 @@ bool IniFile::keyMatches(const Entry &entry, QLatin1StringView key) const
 
 template <typename Key> QString IniFile::lookUp(int index, Key key) const
 {
+    ensureSections();
     if (index < 0 || index >= m_sections.size())
         return {};
     Section &section = m_sections[index];
@@ -421,6 +475,7 @@ QString IniFile::value(const QString &section, const QString &key) const
 
 QStringList IniFile::sectionNames() const
 {
+    ensureSections();
     QStringList names;
     names.reserve(m_sections.size());
     for (const Section &s : m_sections)

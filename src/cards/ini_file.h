@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 namespace tavlora {
@@ -18,8 +19,8 @@ namespace tavlora {
 // loses them. Lines may end in CR LF or LF alone. Anything else (binary data, lines without "=",
 // text before the first section) is passed over.
 //
-// The document keeps the file's bytes and decodes only what is asked for: loading finds the
-// section headers, and a section's key lines are read the first time one of its keys is asked
+// The document keeps the file's bytes and decodes only what is asked for: the first lookup finds
+// the section headers, and a section's key lines are read the first time one of its keys is asked
 // for. A pool of thousands of cards is searched this way without turning every line of every set
 // file into strings.
 class IniFile {
@@ -42,20 +43,38 @@ public:
     QString value(const QString &section, const QString &key) const;
     bool hasSection(const QString &section) const { return sectionIndex(section) >= 0; }
 
+    // The lines of one section, after its header up to the next one.
+    struct Body {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+
+    // Visits the sections of a list of names in order, when the document's section headers are
+    // exactly those names in that order (matched as lookups match them): visit(i, body) for the
+    // section of name(i). Returns false, having visited the sections before it, at the first
+    // header that is anything else (another name, a repeat of an earlier one, a name beyond
+    // ASCII, a header beyond the list) or when the headers run out first. A reader of every
+    // section in file order builds no lookup table this way; it asks by name when this fails.
+    bool forEachListedSection(qsizetype count, const std::function<QStringView(qsizetype)> &name,
+                              const std::function<void(qsizetype, Body)> &visit) const;
+
     // The key lines of a section in file order, undecoded: fn(key, value) gets the trimmed key
     // and the value as value() would start from (trimmed, enclosing quotes dropped, not yet cut
     // to 749 characters), and returns false once it needs no further line. For hot loops that
     // read a few known keys of many sections; the first line of a key is the one that counts.
     template <typename Fn> void forEachRawEntry(int section, Fn fn) const
     {
-        if (section < 0 || section >= m_sections.size())
-            return;
-        const Section &s = m_sections[section];
+        ensureSections();
+        if (section >= 0 && section < m_sections.size())
+            forEachRawEntry(Body{m_sections[section].bodyBegin, m_sections[section].bodyEnd}, fn);
+    }
+    template <typename Fn> void forEachRawEntry(Body body, Fn fn) const
+    {
         const char *data = m_bytes.constData();
-        qsizetype pos = s.bodyBegin;
+        qsizetype pos = body.begin;
         Entry e{};
         // Read straight from the bytes: a hot loop visits each section once.
-        while (nextKeyLine(pos, s.bodyEnd, e)) {
+        while (nextKeyLine(pos, body.end, e)) {
             if (!fn(QByteArrayView(data + e.keyBegin, e.keyEnd - e.keyBegin),
                     QByteArrayView(data + e.valueBegin, e.valueEnd - e.valueBegin)))
                 return;
@@ -65,7 +84,11 @@ public:
     QString decodeBytes(QByteArrayView bytes) const;
     // Section names in file order, first occurrences only.
     QStringList sectionNames() const;
-    qsizetype sectionCount() const { return m_sections.size(); }
+    qsizetype sectionCount() const
+    {
+        ensureSections();
+        return m_sections.size();
+    }
 
 private:
     struct Entry {
@@ -89,11 +112,22 @@ private:
         int entryCount = 0;
     };
 
+    struct Header {
+        qsizetype lineStart; // where the header's line starts
+        qsizetype nameBegin; // the name, trimmed
+        qsizetype nameEnd;
+        qsizetype bodyBegin; // the line after
+    };
+
     QString decode(qsizetype begin, qsizetype end) const;
+    // The next section header from pos (moved past its line); false when there is none.
+    bool nextHeader(qsizetype &pos, Header &header) const;
+    // Finds the sections and makes the lookup table, on the first lookup.
+    void ensureSections() const;
     QString sectionName(const Section &section) const;
     int firstWithHash(size_t hash) const;
     // Appends the section unless one of the same name is there already.
-    bool addSection(const Section &section);
+    bool addSection(const Section &section) const;
     size_t freeSlot(size_t hash) const;
     bool sectionNameMatches(const Section &section, QStringView name) const;
     void readEntries(Section &section) const;
@@ -105,12 +139,14 @@ private:
 
     QByteArray m_bytes;
     bool m_utf8 = false;
+    qsizetype m_textStart = 0; // past a byte-order mark
+    mutable bool m_sectionsFound = false;
     mutable QVector<Section> m_sections;
     mutable QVector<Entry> m_entries;
     // Open addressing on the folded hash of section names: the first section of each hash, -1
     // for a free slot. At most half the slots are taken.
-    std::vector<int> m_slots;
-    QStringList m_decodedNames;
+    mutable std::vector<int> m_slots;
+    mutable QStringList m_decodedNames;
 };
 
 // The value rule of every INI lookup: cut to 749 characters, blanks trimmed.

@@ -140,8 +140,9 @@ struct CardStats {
     std::optional<qint16> atk;
     std::optional<qint16> def;
 
-    // The same straight from a parsed set file's section, without building a card record.
-    static CardStats fromSection(const IniFile &ini, int section);
+    // The same straight from a set file's section, without building a card record: where is
+    // the section's handle or its lines.
+    template <typename Where> static CardStats fromSection(const IniFile &ini, Where where);
 };
 
 bool needsCardStats(const SearchFilters &filters)
@@ -324,6 +325,26 @@ bool equalsFolded(QByteArrayView bytes, QByteArrayView lowerWord)
     return true;
 }
 
+// Up to eight bytes of plain ASCII as one number, the first byte lowest, A-Z lowered; zero for
+// anything longer or beyond ASCII. A key name is matched with one comparison this way.
+constexpr quint64 foldedWord(QByteArrayView bytes)
+{
+    if (bytes.size() > 8)
+        return 0;
+    quint64 word = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    constexpr quint64 everyByte = 0x0101010101010101ull;
+    constexpr quint64 highBits = everyByte * 0x80;
+    if (word & highBits)
+        return 0;
+    // Each byte gains its high bit from A on and from past Z on; 0x80 >> 2 is the 0x20 that
+    // lowers a capital.
+    const quint64 atLeastA = (word + everyByte * (0x80 - 'A')) & highBits;
+    const quint64 pastZ = (word + everyByte * (0x80 - 'Z' - 1)) & highBits;
+    return word | (atLeastA & ~pastZ) >> 2;
+}
+
 // The type/icon choices lower-cased, and for each length the choices of that length.
 struct LowerChoices {
     QList<QByteArray> text;
@@ -382,6 +403,8 @@ bool containsEffect(QByteArrayView group)
 
 std::optional<qint16> wholeNumber(const IniFile &ini, QByteArrayView raw)
 {
+    if (raw.isEmpty())
+        return std::nullopt; // a spell's or a trap's numbers
     if (raw.size() > 0 && raw.size() <= 6) {
         const bool negative = raw[0] == '-';
         qsizetype i = negative ? 1 : 0;
@@ -403,26 +426,27 @@ std::optional<qint16> wholeNumber(const IniFile &ini, QByteArrayView raw)
 
 } // namespace
 
-CardStats CardStats::fromSection(const IniFile &ini, int section)
+template <typename Where> CardStats CardStats::fromSection(const IniFile &ini, Where where)
 {
-    // Paired by length, so a key is compared with at most two names.
     enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
-    static constexpr std::array<QByteArrayView, KeyCount> names = {"atk",  "def",   "type",
-                                                                   "icon", "group", "level"};
+    static constexpr std::array<quint64, KeyCount> names = {
+        foldedWord("atk"),  foldedWord("def"),   foldedWord("type"),
+        foldedWord("icon"), foldedWord("group"), foldedWord("level"),
+    };
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
-    ini.forEachRawEntry(section, [&](QByteArrayView key, QByteArrayView value) {
-        if (key.size() < 3 || key.size() > 5)
-            return true;
-        const int pair = int(key.size() - 3) * 2;
-        for (int k = pair; k < pair + 2; ++k) {
-            if (!found[k] && equalsFolded(key, names[k])) {
+    ini.forEachRawEntry(where, [&](QByteArrayView key, QByteArrayView value) {
+        const quint64 word = key.size() <= 5 ? foldedWord(key) : 0;
+        for (int k = 0; k < KeyCount; ++k) {
+            if (word != names[k])
+                continue;
+            if (!found[k]) {
                 found[k] = true;
                 raw[k] = value;
                 --missing;
-                break;
             }
+            break;
         }
         return missing > 0;
     });
@@ -521,6 +545,27 @@ QString CardSearch::indexText(const QString &code, std::optional<FileStamp> &sta
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
+void CardSearch::readStats(const IniFile &ini, SetData &set)
+{
+    QVector<CardStats> &stats = set.stats;
+    stats.clear();
+    stats.reserve(set.names.size());
+    // The index lists the sections in file order, so the file is read from start to end without
+    // asking for any section by name, unless it holds more than its index says.
+    const bool inOrder = ini.forEachListedSection(
+        set.names.size(), [&set](qsizetype i) { return set.name(i); },
+        [&](qsizetype, IniFile::Body body) { stats.append(CardStats::fromSection(ini, body)); });
+    if (inOrder)
+        return;
+    stats.clear();
+    int last = -1;
+    for (qsizetype i = 0; i < set.names.size(); ++i) {
+        const int section = ini.sectionIndex(set.name(i), last + 1);
+        last = section >= 0 ? section : last;
+        stats.append(CardStats::fromSection(ini, section));
+    }
+}
+
 std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
                                                          SearchEnd &end)
 {
@@ -584,15 +629,7 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
-        data->stats.clear();
-        data->stats.reserve(data->names.size());
-        // The index lists the sections in file order: each name is looked for after the last.
-        int last = -1;
-        for (qsizetype i = 0; i < data->names.size(); ++i) {
-            const int section = ini->sectionIndex(data->name(i), last + 1);
-            last = section >= 0 ? section : last;
-            data->stats.append(CardStats::fromSection(*ini, section));
-        }
+        readStats(*ini, *data);
     }
     return data;
 }

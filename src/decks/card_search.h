@@ -12,6 +12,7 @@
 namespace tavlora {
 
 class CardDatabase;
+class IniFile;
 class SearchResultsModel;
 
 namespace SearchText {
@@ -82,6 +83,8 @@ private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
     std::shared_ptr<SetData> prepare(const QString &item, bool withStats, SearchEnd &end);
+    // Takes the type/icon and number fields of every name of the set from its set file.
+    static void readStats(const IniFile &ini, SetData &set);
     // The text of the set's card-name index, built first when missing, and the stamp of the
     // index file it was read from (nothing when it could not be written and was built in memory).
     QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;

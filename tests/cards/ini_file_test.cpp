@@ -181,3 +181,53 @@ TEST(IniFile, SectionsAreFoundWhateverTheHint)
     EXPECT_EQ(ini.sectionNames().front(), QStringLiteral("Caf\u00e9 Noir"));
     EXPECT_EQ(ini.sectionNames().back(), QStringLiteral("n399"));
 }
+
+TEST(IniFile, ListedSectionsAreReadInOrderOnlyWhenTheHeadersAreTheList)
+{
+    struct Case {
+        const char *label;
+        QByteArray file;
+        QStringList names;
+        bool inOrder;
+        QStringList visited; // the value of k in each section visited
+    };
+    const QByteArray three = "[One]\r\nk=1\r\n  [ two ]\nk=2\n[x=y]\r\nk=3";
+    const Case cases[] = {
+        {"the headers, in other case and blanks",
+         three,
+         {"ONE", "Two", " x=Y "},
+         true,
+         {"1", "2", "3"}},
+        {"a header beyond the list", three, {"One", "Two"}, false, {"1", "2"}},
+        {"a name beyond the headers", three, {"One", "Two", "x=y", "Four"}, false, {"1", "2", "3"}},
+        {"out of order", three, {"Two", "One", "x=y"}, false, {}},
+        {"a repeated name", "[A]\nk=1\n[B]\nk=2\n[a]\nk=3\n", {"A", "B", "a"}, false, {"1", "2"}},
+        {"a name beyond ASCII", "[Caf\xe9]\nk=1\n", {QStringLiteral("Caf\u00e9")}, false, {}},
+        {"a bracket inside a line is no header",
+         "[A]\nk=1 [B]\n  k2=[C]\n",
+         {"A"},
+         true,
+         {"1 [B]"}},
+        {"a byte-order mark before the first header", "\xEF\xBB\xBF[A]\nk=1\n", {"A"}, true, {"1"}},
+        {"no headers, no names", "k=1\n", {}, true, {}},
+    };
+    for (const Case &c : cases) {
+        const IniFile ini = IniFile::fromBytes(c.file);
+        QStringList visited;
+        const bool inOrder = ini.forEachListedSection(
+            c.names.size(), [&](qsizetype i) { return QStringView(c.names[i]); },
+            [&](qsizetype i, IniFile::Body body) {
+                EXPECT_EQ(i, visited.size()) << c.label;
+                ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
+                    if (key == "k")
+                        visited.append(QString::fromLatin1(value));
+                    return true;
+                });
+            });
+        EXPECT_EQ(inOrder, c.inOrder) << c.label;
+        EXPECT_EQ(visited, c.visited) << c.label;
+        // What is read in order is what a lookup by name finds.
+        for (qsizetype i = 0; c.inOrder && i < c.names.size(); ++i)
+            EXPECT_EQ(ini.value(c.names[i], QStringLiteral("k")), visited.value(i)) << c.label;
+    }
+}

@@ -386,6 +386,15 @@ TEST_F(CardSearchTest, StatsAreTakenFromTheFirstSectionOfEachIndexName)
         strong.rows);
     EXPECT_EQ(search(filters("ALP", ""), QStringLiteral("Tst")).rows,
               names({"TST|alpha", "TST|ALPHA"}));
+
+    // An index in file order, the file read from start to end, until the repeat.
+    program.writeFile(QStringLiteral("sets/def.cnl"), "Alpha\r\nBeta\r\nalpha\r\n");
+    program.writeFile(QStringLiteral("sets/def.ptcg"),
+                      "[Alpha]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\natk=1800\r\n"
+                      "[Beta]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\natk=1700\r\n"
+                      "[alpha]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=1\r\natk=100\r\n");
+    EXPECT_EQ(search(filters("", "Monster", "", "1800", "", "<=", "="), QStringLiteral("Def")).rows,
+              names({"DEF|Alpha", "DEF|alpha"}));
 }
 
 TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
