@@ -312,19 +312,6 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
-// ASCII bytes equal to a lower-case ASCII word without regard to the case of letters.
-bool equalsFolded(QByteArrayView bytes, QByteArrayView lowerWord)
-{
-    if (bytes.size() != lowerWord.size())
-        return false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowerWord[i])
-            return false;
-    }
-    return true;
-}
-
 // Up to eight bytes of plain ASCII as one number, the first byte lowest, A-Z lowered; zero for
 // anything longer or beyond ASCII. A key name is matched with one comparison this way.
 constexpr quint64 foldedWord(QByteArrayView bytes)
@@ -345,10 +332,31 @@ constexpr quint64 foldedWord(QByteArrayView bytes)
     return word | (atLeastA & ~pastZ) >> 2;
 }
 
+// ASCII bytes of up to sixteen as two folded words, so that two such texts equal without regard to
+// case have equal words; beyond ASCII the words are zero.
+struct FoldedWords {
+    quint64 head = 0;
+    quint64 tail = 0;
+
+    static FoldedWords of(QByteArrayView bytes)
+    {
+        const qsizetype headSize = std::min<qsizetype>(bytes.size(), 8);
+        FoldedWords w{foldedWord(bytes.first(headSize)), foldedWord(bytes.sliced(headSize))};
+        if (bytes.size() > 8 && w.tail == 0)
+            w.head = 0;
+        return w;
+    }
+    bool operator==(const FoldedWords &) const = default;
+};
+
 // The type/icon choices lower-cased, and for each length the choices of that length.
 struct LowerChoices {
+    struct Choice {
+        FoldedWords words;
+        qint8 index;
+    };
     QList<QByteArray> text;
-    QList<QVarLengthArray<qint8, 8>> byLength; // up to the longest choice
+    QList<QVarLengthArray<Choice, 8>> byLength; // up to the longest choice
 
     LowerChoices()
     {
@@ -358,23 +366,23 @@ struct LowerChoices {
                 continue;
             if (byLength.size() <= choice.size())
                 byLength.resize(choice.size() + 1);
-            byLength[choice.size()].append(qint8(text.size() - 1));
+            byLength[choice.size()].append({FoldedWords::of(text.back()), qint8(text.size() - 1)});
         }
     }
 };
 
 // The type/icon choice a field equals without regard to case, or NoChoice. Plain ASCII is
-// compared on its bytes, with the few choices of its length.
+// compared as words, with the few choices of its length.
 qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
 {
     static const LowerChoices choices;
     if (raw.isEmpty())
         return CardStats::NoChoice;
     if (raw.size() < choices.byLength.size()) {
-        const char first = raw[0] >= 'A' && raw[0] <= 'Z' ? char(raw[0] + 32) : raw[0];
-        for (const qint8 i : choices.byLength[raw.size()]) {
-            if (choices.text[i][0] == first && equalsFolded(raw, choices.text[i]))
-                return i;
+        const FoldedWords words = FoldedWords::of(raw);
+        for (const LowerChoices::Choice &choice : choices.byLength[raw.size()]) {
+            if (choice.words == words)
+                return choice.index;
         }
     }
     if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
