@@ -41,16 +41,12 @@ char16_t foldAscii(char16_t c)
 
 constexpr quint64 HashSeed = 1469598103934665603ull;
 constexpr quint64 HashPrime = 1099511628211ull;
-constexpr quint64 EveryByte = 0x0101010101010101ull;
 constexpr quint64 HighBits = 0x8080808080808080ull;
 
 // Eight ASCII characters, A-Z lowered, mixed into the hash at once.
 quint64 mixFoldedWord(quint64 h, quint64 word)
 {
-    const quint64 atLeastA = (word + EveryByte * (0x80 - 'A')) & HighBits;
-    const quint64 aboveZ = (word + EveryByte * (0x80 - 'Z' - 1)) & HighBits;
-    word |= (atLeastA & ~aboveZ) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
-    h = (h ^ word) * HashPrime;
+    h = (h ^ lowerAsciiWord(word)) * HashPrime;
     return h ^ (h >> 32);
 }
 

@@ -149,6 +149,17 @@ private:
     mutable QStringList m_decodedNames;
 };
 
+// Eight bytes of plain ASCII in one word (no high bit set), A-Z lowered: names are compared and
+// hashed eight characters at a time without regard to case.
+constexpr quint64 lowerAsciiWord(quint64 word)
+{
+    constexpr quint64 everyByte = 0x0101010101010101ull;
+    constexpr quint64 highBits = everyByte * 0x80;
+    const quint64 atLeastA = (word + everyByte * (0x80 - 'A')) & highBits;
+    const quint64 aboveZ = (word + everyByte * (0x80 - 'Z' - 1)) & highBits;
+    return word | (atLeastA & ~aboveZ) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
+}
+
 // The value rule of every INI lookup: cut to 749 characters, blanks trimmed.
 QString iniValueResult(const QString &raw);
 

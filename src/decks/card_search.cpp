@@ -321,15 +321,9 @@ constexpr quint64 foldedWord(QByteArrayView bytes)
     quint64 word = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i)
         word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    constexpr quint64 everyByte = 0x0101010101010101ull;
-    constexpr quint64 highBits = everyByte * 0x80;
-    if (word & highBits)
+    if (word & 0x8080808080808080ull)
         return 0;
-    // Each byte gains its high bit from A on and from past Z on; 0x80 >> 2 is the 0x20 that
-    // lowers a capital.
-    const quint64 atLeastA = (word + everyByte * (0x80 - 'A')) & highBits;
-    const quint64 pastZ = (word + everyByte * (0x80 - 'Z' - 1)) & highBits;
-    return word | (atLeastA & ~pastZ) >> 2;
+    return lowerAsciiWord(word);
 }
 
 // ASCII bytes of up to sixteen as two folded words, so that two such texts equal without regard to
