@@ -4,27 +4,53 @@
 
 namespace tavlora {
 
+namespace {
+// A port setting: a whole number 0..65535, else the default.
+quint16 portSetting(const Settings &settings, const QString &key, quint16 fallback)
+{
+    const QString text = settings.ReadSetting(key);
+    if (!IsWholeNumber(text))
+        return fallback;
+    const qint64 value = toWholeNumber(text);
+    return value >= 0 && value <= 65535 ? quint16(value) : fallback;
+}
+} // namespace
+
 AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     : QObject(parent)
     , programDir(dir)
+    , m_services(services)
+    , notifier(*services.prompt)
     , settings(dir + QStringLiteral("/settings.ini"))
     , cards(dir)
-    , log(*this)
-    , m_services(services)
+    , errors(notifier, *services.clock, dir + QStringLiteral("/error.txt"),
+             [this] {
+                 return ErrorCircumstances{user.UserName, lastCardPlayed.plainText(),
+                                           selectedCard.plainText()};
+             })
+    , log(cards, session, logFile, user, duel)
+    , deckServices{cards, settings, notifier, errors, dir}
+    , deckPlay{deckServices, table, duel, log, user, *services.random, session, commands}
+    , deckEditor(deckList, deckPlay, *services.clock, LanguageName)
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { ShowMessage(text); };
-    link.logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
+    session.logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
+    session.ports.host =
+        portSetting(settings, QStringLiteral("hostport"), SessionPorts::DefaultHost);
+    session.ports.client =
+        portSetting(settings, QStringLiteral("clientport"), SessionPorts::DefaultClient);
+    session.ports.watcher =
+        portSetting(settings, QStringLiteral("watcherport"), SessionPorts::DefaultWatcher);
+    connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
 }
 
-void AppContext::ShowMessage(const QString &text) const
+AppContext::~AppContext()
 {
-    m_services.prompt->showMessage(text, messageCaption());
-}
-
-bool AppContext::askYesNo(const QString &text) const
-{
-    return m_services.prompt->askYesNo(text, questionCaption());
+    // Whatever way the program ends, the buffered duel log lines reach the file; no window is
+    // shown any more at this point.
+    logFile.showMessage = nullptr;
+    logFile.flush();
 }
 
 void AppContext::OpenUrl(const QString &address) const

@@ -3,6 +3,7 @@
 #include "app/presence_report.h"
 #include "app/program_folder.h"
 #include "app/qt_user_prompt.h"
+#include "base/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (options.version) {
-        std::puts("Tavlora V0.6.3");
+        std::printf("Tavlora %s\n", qPrintable(appVersion()));
         return 0;
     }
     if (!options.error.isEmpty()) {
@@ -90,13 +91,16 @@ int main(int argc, char **argv)
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QDir().mkpath(folder.path);
 
-    // One running program per program folder.
+    // One running program per program folder. Only another program holding the lock refuses
+    // the start: a folder that cannot be written runs on, saving nothing.
     QLockFile lock(folder.path + QStringLiteral("/tavlora.lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    const bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError) {
         std::fprintf(stderr, "Tavlora is already running on %s\n", qPrintable(folder.path));
         return 1;
     }
+    const bool readOnly = !locked;
     if (folder.isUserFolder || !QDir(folder.path + QStringLiteral("/sets")).exists())
         fillFromBundledData(QStringLiteral(":/bundled"), folder.path);
 
@@ -110,5 +114,7 @@ int main(int argc, char **argv)
     MainWindow window(ctx, browser);
     prompt.setParentWindow(&window);
     window.startUp();
+    if (readOnly)
+        ctx.ShowMessage(readOnlyFolderMessage(folder.path));
     return app.exec();
 }

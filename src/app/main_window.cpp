@@ -2,8 +2,11 @@
 
 #include "app/app_context.h"
 #include "app/presence_report.h"
+#include "app/program_steps.h"
 #include "app/startup.h"
+#include "base/version.h"
 #include "cards/card_panel_view.h"
+#include "cards/card_picture.h"
 #include "cards/file_util.h"
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
@@ -81,6 +84,10 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     connect(this, &MainWindow::updateWindowRequested, this, [this] { deckMaker().showEditor(); });
     connect(action(QStringLiteral("Deck")), &QAction::triggered, this,
             [this] { deckMaker().openFromMenu(); });
+    connect(action(QStringLiteral("Settings2")), &QAction::triggered, this,
+            &MainWindow::settingsWindowRequested);
+    connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
+    connect(&m_ctx.duel, &DuelState::phaseChanged, this, &MainWindow::ShowPhase);
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         if (m_deckMaker)
             m_deckMaker->close();
@@ -156,16 +163,6 @@ void MainWindow::buildControls()
     placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
     m_selectedCard =
         makeCardPanelView(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
-    // Taking a deck into play opens the table's menus.
-    connect(&m_ctx.deckList, &DeckList::gameplayMenusRequested, this, [this] {
-        menu(QStringLiteral("gameplay"))->setEnabled(true);
-        menu(QStringLiteral("gameplay"))->menuAction()->setEnabled(true);
-        menu(QStringLiteral("HP"))->setEnabled(false);
-    });
-    connect(&m_ctx.deckList, &DeckList::deckInPlay, this, [this](int, int fusion) {
-        if (fusion > 0)
-            action(QStringLiteral("SearchFusionDeck"))->setEnabled(true);
-    });
     connect(&m_ctx.log, &DuelLog::showCard, this,
             [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
     placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
@@ -207,11 +204,15 @@ QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &ca
     item->setObjectName(name);
     if (!shortcut.isEmpty()) {
         item->setShortcut(shortcut);
-        item->setShortcutContext(Qt::ApplicationShortcut);
-        addAction(item); // shortcuts work while the menu is hidden too
+        // Shortcuts work while the menu is hidden too, but only in this window: not while the
+        // deck editor or another window is the active one.
+        item->setShortcutContext(Qt::WindowShortcut);
+        addAction(item);
     }
     menu->addAction(item);
     m_actions.insert(name, item);
+    m_parentOf.insert(name, menu->objectName());
+    m_childrenOf.insert(menu->objectName(), name);
     return item;
 }
 
@@ -221,6 +222,10 @@ QMenu *MainWindow::addMenu(QMenu *parent, const QString &name, const QString &ca
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     m_menus.insert(name, menu);
+    if (parent) {
+        m_parentOf.insert(name, parent->objectName());
+        m_childrenOf.insert(parent->objectName(), name);
+    }
     return menu;
 }
 
@@ -256,7 +261,8 @@ void MainWindow::buildMenus()
     for (int i = 1; i <= 9; ++i) {
         QAction *macro = addItem(chat, QStringLiteral("Macro%1").arg(i), QString(),
                                  QKeySequence(QStringLiteral("F%1").arg(i)));
-        connect(macro, &QAction::triggered, this, [this, i] { SendMacro(m_ctx, i - 1); });
+        connect(macro, &QAction::triggered, this,
+                [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
     }
     addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
             QKeySequence(QStringLiteral("F11")));
@@ -354,13 +360,62 @@ void MainWindow::buildMenus()
 
     // Items that carry no action yet are shown greyed.
     for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
-        action(QString::fromLatin1(name))->setEnabled(false);
+        m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
+    bindCommands();
+}
+
+void MainWindow::bindCommands()
+{
+    for (const QString &name : m_actions.keys())
+        applyCommand(name);
+    for (const QString &name : m_menus.keys())
+        applyCommand(name);
+    connect(&m_ctx.commands, &Commands::changed, this, &MainWindow::applyCommand);
+}
+
+bool MainWindow::effectivelyEnabled(const QString &name) const
+{
+    for (QString at = name; !at.isEmpty(); at = m_parentOf.value(at)) {
+        if (!m_ctx.commands.isEnabled(at))
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::applyCommand(const QString &name)
+{
+    const CommandState state = m_ctx.commands.state(name);
+    const bool enabled = effectivelyEnabled(name);
+    if (QMenu *m = menu(name)) {
+        m->setEnabled(enabled);
+        m->menuAction()->setEnabled(enabled);
+        m->menuAction()->setVisible(state.visible);
+        if (state.caption)
+            m->setTitle(*state.caption);
+        for (const QString &child : m_childrenOf.values(name))
+            applyCommand(child);
+        return;
+    }
+    QAction *item = action(name);
+    if (!item)
+        return;
+    item->setEnabled(enabled);
+    item->setVisible(state.visible);
+    if (state.checked != item->isChecked()) {
+        item->setCheckable(item->isCheckable() || state.checked);
+        item->setChecked(state.checked);
+    }
+    if (state.caption)
+        item->setText(*state.caption);
 }
 
 DeckMakerWindow &MainWindow::deckMaker()
 {
-    if (!m_deckMaker)
-        m_deckMaker = new DeckMakerWindow(m_ctx, this);
+    if (!m_deckMaker) {
+        m_deckMaker = new DeckMakerWindow(m_ctx.deckEditor, this);
+        connect(m_deckMaker, &DeckMakerWindow::settingsWindowRequested, this,
+                &MainWindow::settingsWindowRequested);
+    }
     return *m_deckMaker;
 }
 
@@ -374,54 +429,20 @@ QMenu *MainWindow::menu(const QString &name) const
     return m_menus.value(name);
 }
 
-void MainWindow::applyMacroCaptions()
-{
-    for (int i = 0; i < 9; ++i)
-        action(QStringLiteral("Macro%1").arg(i + 1))->setText(m_ctx.Macros.value(i));
-}
-
 void MainWindow::startUp()
 {
-    // Steps 1 to 6: the defaults and the window caption.
-    m_ctx.Macros = QStringList(9);
-    m_ctx.OpponentName = QStringLiteral("CPU");
-    m_ctx.log.clear();
-    m_ctx.ChatDocked = true;
-    action(QStringLiteral("VerifyUsername"))->setVisible(false);
-    action(QStringLiteral("SubmitLoss"))->setVisible(false);
+    const QString firsttime = startUpState(m_ctx);
     m_timer2.start();
-    setWindowTitle(QStringLiteral("Tavlora ") + m_ctx.AppVersion);
-    m_ctx.logFile.DuelLogName = startupDuelLogName(m_ctx);
-    // (Step 7, one program per folder, is settled before the window is built.)
-
-    // Steps 8 and 9: the life points.
-    m_menus.value(QStringLiteral("HP"))->menuAction()->setVisible(false);
-    m_ctx.MyLP = 8000;
-    m_ctx.OppLP = 8000;
-    showLifePoints();
-
-    // Steps 10 to 14: the settings.
-    const QString firsttime = readStartupSettings(m_ctx);
-    applyMacroCaptions();
-
-    // Steps 15 to 19: the empty table.
-    action(QStringLiteral("SearchFusionDeck"))->setEnabled(false);
+    setWindowTitle(QStringLiteral("Tavlora ") + appVersion());
     if (FileExists(m_ctx.WallpaperPath))
         SetWallpaper(m_ctx.WallpaperPath);
-    m_ctx.table.createEmptyZones();
-    m_ctx.table.ConnectionMode = QStringLiteral("alone");
-    menu(QStringLiteral("gameplay"))->setEnabled(false);
-    menu(QStringLiteral("gameplay"))->menuAction()->setEnabled(false);
-    menu(QStringLiteral("HP"))->setEnabled(false);
-    m_ctx.CurrentPhase = 1;
 
-    // Step 20 and 21: show the window and greet the user.
     show();
     FormAResize();
     ShowPhase();
+    showLifePoints();
     writeWelcomeLines(m_ctx);
 
-    // Steps 22 to 24: verification, the daily update check, the first-run notices.
     if (m_ctx.settings.ReadSetting(QStringLiteral("autoverify")) == u"1")
         emit verifyRequested();
     if (dailyUpdateCheck(m_ctx) == AfterStart::UpdateWindow)
@@ -436,7 +457,7 @@ void MainWindow::ShowPhase()
     for (int i = 0; i < m_phaseLabels.size(); ++i) {
         QPalette palette = m_phaseLabels[i]->palette();
         palette.setColor(QPalette::WindowText,
-                         i + 1 == m_ctx.CurrentPhase ? QColor(0, 0, 255) : QColor(0, 0, 0));
+                         i + 1 == m_ctx.duel.CurrentPhase() ? QColor(0, 0, 255) : QColor(0, 0, 0));
         m_phaseLabels[i]->setPalette(palette);
     }
 }
@@ -451,15 +472,15 @@ void MainWindow::showLifePoints()
         format.setForeground(LifePointColor(value));
         all.mergeCharFormat(format);
     };
-    show(m_text1, m_ctx.MyLP);
-    show(m_text2, m_ctx.OppLP);
+    show(m_text1, m_ctx.duel.MyLP());
+    show(m_text2, m_ctx.duel.OppLP());
 }
 
 void MainWindow::SetWallpaper(const QString &path)
 {
-    if (!FileExists(path))
-        return;
-    m_table->setWallpaper(QImage(path));
+    const QImage picture = readPictureFile(path);
+    if (!picture.isNull())
+        m_table->setWallpaper(picture);
 }
 
 void MainWindow::FormAResize()
@@ -496,7 +517,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::sendChat()
 {
-    if (SendChat(m_ctx, m_chatText->text()))
+    if (SendChat(m_ctx.log, m_ctx.notifier, m_ctx.user, m_chatText->text()))
         m_chatText->clear();
 }
 
@@ -540,11 +561,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     m_shuttingDown = true;
     m_timer2.stop();
-    for (int n = 0; n <= TableGeometry::MaxTableNo; ++n)
-        m_ctx.table.UnloadTableCard(n);
     emit closeOtherWindows();
-    if (m_ctx.logFile.DuelLogging)
-        m_ctx.logFile.WriteDuelLog(QStringLiteral("User Terminated Program\r\n"), true);
+    shutDown(m_ctx);
     event->accept();
 }
 

@@ -39,6 +39,7 @@ public:
     void ShowPhase();
     // Shows the life-point values in their boxes, coloured by value.
     void showLifePoints();
+    // Puts the picture under the table; a missing, unreadable or oversized file changes nothing.
     void SetWallpaper(const QString &path);
     // Closes every window, this one last but the chat window, without the quit question, and
     // ends the program.
@@ -56,6 +57,9 @@ signals:
     void verifyRequested();
     void updateWindowRequested();
     void deckEditorRequested();
+    // The settings window is asked for (File > Settings, or the deck editor when a deck went
+    // into play without a user name); the settings window answers it.
+    void settingsWindowRequested();
     // Shutdown: every other window closes.
     void closeOtherWindows();
 
@@ -70,8 +74,12 @@ private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QKeySequence &shortcut = {});
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    // Command states: each named control follows its state in the core; a disabled menu disables
+    // everything in it, shortcuts included.
+    void bindCommands();
+    void applyCommand(const QString &name);
+    bool effectivelyEnabled(const QString &name) const;
     void placeTwips(QWidget *widget, int left, int top, int width, int height);
-    void applyMacroCaptions();
     void sendChat();
 
     AppContext &m_ctx;
@@ -82,6 +90,9 @@ private:
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;
+    // The menu each named item or sub-menu sits in, and the other way round.
+    QHash<QString, QString> m_parentOf;
+    QMultiHash<QString, QString> m_childrenOf;
     TableView *m_table = nullptr;
     QWidget *m_central = nullptr;
     QListWidget *m_hand = nullptr;

@@ -19,11 +19,11 @@ QUrl PresenceReport::whosOnlineUrl(const QString &serviceBase, const QString &us
 
 void PresenceReport::tick()
 {
-    if (!m_ctx.link.opponentConnected())
+    if (!m_ctx.session.opponentConnected())
         return;
     const int minute = m_ctx.clock().now().time().minute();
     if (minute % 2 == 1) {
-        m_browser.load(whosOnlineUrl(m_ctx.web.serviceBase, m_ctx.UserName));
+        m_browser.load(whosOnlineUrl(m_ctx.web.serviceBase, m_ctx.user.UserName));
         return;
     }
     m_browser.refresh();

@@ -41,4 +41,11 @@ bool fillFromBundledData(const QString &bundledDir, const QString &programDir)
     return ok;
 }
 
+QString readOnlyFolderMessage(const QString &programDir)
+{
+    return QStringLiteral("The program folder %1 cannot be written to. Tavlora runs on, but your "
+                          "settings, decks and duel logs will not be saved.")
+        .arg(QDir::toNativeSeparators(programDir));
+}
+
 } // namespace tavlora

@@ -19,4 +19,8 @@ ProgramFolderChoice chooseProgramFolder(const QString &dirOption, const QString 
 // could not be copied.
 bool fillFromBundledData(const QString &bundledDir, const QString &programDir);
 
+// The notice shown once when the program folder cannot be written: the program runs on, but
+// settings, decks and logs are not saved.
+QString readOnlyFolderMessage(const QString &programDir);
+
 } // namespace tavlora

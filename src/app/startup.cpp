@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app/app_context.h"
+#include "base/version.h"
 #include "cards/file_util.h"
 
 namespace tavlora {
@@ -54,13 +55,13 @@ QString readStartupSettings(AppContext &ctx)
     }
 
     const QString firsttime = s.ReadSetting(QStringLiteral("firsttime"));
-    ctx.UserName = s.ReadSetting(QStringLiteral("username"));
-    if (ctx.UserName.isEmpty()) {
+    ctx.user.UserName = s.ReadSetting(QStringLiteral("username"));
+    if (ctx.user.UserName.isEmpty()) {
         ctx.ShowMessage(StartupText::SetUsername);
-        ctx.UserName = QStringLiteral("Newbie");
-        s.WriteSetting(QStringLiteral("username"), ctx.UserName);
+        ctx.user.UserName = QStringLiteral("Newbie");
+        s.WriteSetting(QStringLiteral("username"), ctx.user.UserName);
     }
-    ctx.UserName.remove(u'*');
+    ctx.user.UserName.remove(u'*');
 
     const QString wallpaper = s.ReadSetting(QStringLiteral("wallpaper"));
     if (!wallpaper.isEmpty() && FileExists(wallpaper)) {
@@ -76,7 +77,7 @@ void writeWelcomeLines(AppContext &ctx)
 {
     const QString game = QStringLiteral("Game");
     auto link = [](const QString &address) { return QStringLiteral("[link=%1]").arg(address); };
-    ctx.log.AddToLog(QStringLiteral("Tavlora ") + ctx.AppVersion +
+    ctx.log.AddToLog(QStringLiteral("Tavlora ") + appVersion() +
                          QStringLiteral(" by Zanthor Loaded!"),
                      game, false);
     ctx.log.AddToLog(QStringLiteral("Visit ") + link(ctx.web.newsSite) +

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cards/card_record.h"
 #include "cards/file_util.h"
 #include "cards/ini_file.h"
-#include "table/card_record.h"
 
 #include <QHash>
 #include <QString>

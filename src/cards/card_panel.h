@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table/card_record.h"
+#include "cards/card_record.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,5 @@
 #include "card_picture.h"
 
-#include "app/app_context.h"
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
 #include "cards/file_util.h"
@@ -136,18 +135,6 @@ QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntr
         painter.drawImage(toPixels(*window), art);
     painter.end();
     return canvas;
-}
-
-void CardImagePath(AppContext &ctx, const CardRecord &record)
-{
-    const int n = record.tableNo;
-    if (record.name.isEmpty() || !ctx.table.ControlExists(n) || n >= ctx.table.TableCards.size())
-        return;
-    const CardRecord &entry = ctx.table.TableCards[n];
-    const TableSlot &slot = ctx.table.slot(n);
-    const bool sideways = entry.horizontal || slot.rect.width() > slot.rect.height();
-    const QImage picture = composeCardPicture(ctx.programDir, entry, sideways, slot.picture);
-    ctx.table.updateSlot(n, [&picture](TableSlot &s) { s.picture = picture; });
 }
 
 QColor tableKindColor(const CardRecord &card)

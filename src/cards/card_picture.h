@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table/card_record.h"
+#include "cards/card_record.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,8 +11,6 @@
 #include <optional>
 
 namespace tavlora {
-
-class AppContext;
 
 // A composed table card picture has a fixed resolution of 5 twips per pixel; views scale it to
 // the card's rectangle.
@@ -42,10 +40,6 @@ std::optional<QRect> artWindow(const CardRecord &entry, bool sideways);
 // card's art painted into the art window unless the card lies face down.
 QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntry, bool sideways,
                           const QImage &oldPicture);
-
-// Draws the picture of the table card record.tableNo from its entry in TableCards into its slot.
-// Does nothing for a record without a name or a table number whose controls are not loaded.
-void CardImagePath(AppContext &ctx, const CardRecord &record);
 
 // Back colour of a table card by kind alone (used where the face-down test does not apply).
 QColor tableKindColor(const CardRecord &card);

@@ -1,28 +1,30 @@
 #include "chat_input.h"
 
-#include "app/app_context.h"
+#include "base/local_user.h"
+#include "base/notifier.h"
+#include "chat/duel_log.h"
 
 namespace tavlora {
 
-bool SendChat(AppContext &ctx, const QString &text)
+bool SendChat(DuelLog &log, const Notifier &notifier, const LocalUser &user, const QString &text)
 {
     if (text.isEmpty())
         return false;
     if (text.size() > ChatLimits::MaxLength) {
-        ctx.ShowMessage(QStringLiteral("That message is too long, under 70 letters please."));
+        notifier.ShowMessage(QStringLiteral("That message is too long, under 70 letters please."));
         return false;
     }
-    if (ctx.log.plainText().size() > ChatLimits::TrimAbove)
-        ctx.log.keepPlainTextFrom(ChatLimits::KeepFrom);
-    ctx.log.AddToLog(text, ctx.UserName, true);
+    if (log.plainText().size() > ChatLimits::TrimAbove)
+        log.keepPlainTextFrom(ChatLimits::KeepFrom);
+    log.AddToLog(text, user.UserName, true);
     return true;
 }
 
-void SendMacro(AppContext &ctx, int index)
+void SendMacro(DuelLog &log, const LocalUser &user, const QStringList &macros, int index)
 {
-    if (index < 0 || index >= ctx.Macros.size())
+    if (index < 0 || index >= macros.size())
         return;
-    ctx.log.AddToLog(ctx.Macros[index], ctx.UserName, true);
+    log.AddToLog(macros[index], user.UserName, true);
 }
 
 } // namespace tavlora

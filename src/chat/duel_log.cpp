@@ -1,8 +1,12 @@
 #include "duel_log.h"
 
-#include "app/app_context.h"
+#include "base/duel_state.h"
+#include "base/local_user.h"
+#include "cards/card_database.h"
 #include "cards/file_util.h"
+#include "chat/duel_log_file.h"
 #include "chat/log_colors.h"
+#include "net/message_sender.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,8 +14,13 @@
 
 namespace tavlora {
 
-DuelLog::DuelLog(AppContext &context)
-    : m_ctx(context)
+DuelLog::DuelLog(const CardDatabase &cards, MessageSender &sender, DuelLogFile &file,
+                 const LocalUser &user, const DuelState &duel)
+    : m_cards(cards)
+    , m_sender(sender)
+    , m_file(file)
+    , m_user(user)
+    , m_duel(duel)
 {
     m_document.setUndoRedoEnabled(false);
 }
@@ -46,10 +55,9 @@ void DuelLog::AddToLog(const QString &rawText, const QString &speaker, bool send
 
     const QString escaped = escapeChat(text);
     if (!sendAsChat)
-        m_ctx.logFile.WriteDuelLog(u'<' + speaker + QStringLiteral("> ") + escaped);
+        m_file.WriteDuelLog(u'<' + speaker + QStringLiteral("> ") + escaped);
     else
-        m_ctx.link.SendToOpponent(QStringLiteral("ch~<") + speaker + QStringLiteral("> ") +
-                                  escaped);
+        m_sender.SendToOpponent(QStringLiteral("ch~<") + speaker + QStringLiteral("> ") + escaped);
     emit lineAdded();
 }
 
@@ -92,9 +100,9 @@ void DuelLog::formatLastLine(int lineStart, QString line)
         QColor colour;
         if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
             colour = LogColors::game();
-        else if (who.compare(m_ctx.UserName, Qt::CaseInsensitive) == 0)
+        else if (who.compare(m_user.UserName, Qt::CaseInsensitive) == 0)
             colour = LogColors::localUser();
-        else if (who.compare(m_ctx.OpponentName, Qt::CaseInsensitive) == 0)
+        else if (who.compare(m_duel.OpponentName(), Qt::CaseInsensitive) == 0)
             colour = LogColors::opponent();
         if (colour.isValid()) {
             select(s + 1, g - s - 1);
@@ -122,7 +130,7 @@ void DuelLog::formatLastLine(int lineStart, QString line)
         const QString set = inner.mid(blank + 1);
         if (set.size() != 3 || name.isEmpty())
             break;
-        if (m_ctx.cards.LoadCardInfo(set, name, false).name == CardNames::Bad)
+        if (m_cards.LoadCardInfo(set, name, false).name == CardNames::Bad)
             break;
         m_cardLinks.append(name + u'|' + set);
         select(open, markup.size());
@@ -220,7 +228,7 @@ void DuelLog::clickAt(int position)
     QString text = run.selectedText();
 
     if (isWeb) {
-        m_ctx.OpenUrl(text);
+        emit openUrlRequested(text);
         return;
     }
     text = text.trimmed();
@@ -231,7 +239,7 @@ void DuelLog::clickAt(int position)
         if (!entry.toLower().contains(needle))
             continue;
         const qsizetype bar = entry.lastIndexOf(u'|');
-        emit showCard(m_ctx.cards.LoadCardInfo(entry.mid(bar + 1), entry.left(bar), false));
+        emit showCard(m_cards.LoadCardInfo(entry.mid(bar + 1), entry.left(bar), false));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table/card_record.h"
+#include "cards/card_record.h"
 
 #include <QObject>
 #include <QStringList>
@@ -8,7 +8,11 @@
 
 namespace tavlora {
 
-class AppContext;
+class CardDatabase;
+class DuelLogFile;
+class DuelState;
+class MessageSender;
+struct LocalUser;
 
 // The duel log: one rich-text document shown by the main window's log box or by the chat window.
 // Every line goes through AddToLog, which renders the line's markup (speaker colour, card links,
@@ -22,7 +26,10 @@ public:
     static constexpr int WebLinkProperty = 0x100001;
     static constexpr int CardLinkProperty = 0x100002;
 
-    explicit DuelLog(AppContext &context);
+    // The log reads cards for its links, sends chat lines through sender, copies local lines to
+    // the duel log file and colours the speakers named by user and duel.
+    DuelLog(const CardDatabase &cards, MessageSender &sender, DuelLogFile &file,
+            const LocalUser &user, const DuelState &duel);
 
     QTextDocument *document() { return &m_document; }
     const QTextDocument *document() const { return &m_document; }
@@ -52,11 +59,17 @@ signals:
     void lineAdded();
     // A card link was clicked: show this card in the main window's card panel.
     void showCard(const CardRecord &card);
+    // A web link was clicked: open this address.
+    void openUrlRequested(const QString &address);
 
 private:
     void formatLastLine(int lineStart, QString line);
 
-    AppContext &m_ctx;
+    const CardDatabase &m_cards;
+    MessageSender &m_sender;
+    DuelLogFile &m_file;
+    const LocalUser &m_user;
+    const DuelState &m_duel;
     QTextDocument m_document;
     QStringList m_cardLinks;
 };

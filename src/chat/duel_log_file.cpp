@@ -47,6 +47,20 @@ void DuelLogFile::WriteDuelLog(const QString &line, bool closing)
     }
     QString text = m_buffer + line + QStringLiteral("\r\n");
     m_buffer.clear();
+    writeOut(std::move(text));
+}
+
+void DuelLogFile::flush()
+{
+    if (DuelLogName.isEmpty() || !DuelLogging || m_buffer.isEmpty())
+        return;
+    QString text = std::move(m_buffer);
+    m_buffer.clear();
+    writeOut(std::move(text));
+}
+
+void DuelLogFile::writeOut(QString text)
+{
     const QString crlf = QStringLiteral("\r\n");
     text.replace(QStringLiteral(")\r\n<"), QStringLiteral(")<"));
     text.replace(crlf + crlf, crlf);

@@ -26,6 +26,8 @@ public:
     std::function<void(const QString &)> showMessage;
 
     void WriteDuelLog(const QString &line, bool closing = false);
+    // Writes out what the buffer holds, adding no line: every way out of the program calls it.
+    void flush();
     // The draw history shares the buffer.
     QString &buffer() { return m_buffer; }
     const QString &buffer() const { return m_buffer; }
@@ -35,6 +37,8 @@ public:
                            const QString &opponent = {});
 
 private:
+    void writeOut(QString text);
+
     QString m_buffer;
 };
 

@@ -1,10 +1,10 @@
 #include "card_search.h"
 
 #include "cards/card_database.h"
+#include "cards/card_record.h"
 #include "cards/file_util.h"
 #include "cards/ini_file.h"
 #include "decks/search_results_model.h"
-#include "table/card_record.h"
 
 #include <QStringMatcher>
 #include <QVarLengthArray>

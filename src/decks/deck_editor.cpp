@@ -1,34 +1,52 @@
 #include "deck_editor.h"
 
-#include "app/app_context.h"
+#include "base/duel_state.h"
+#include "base/notifier.h"
+#include "base/services.h"
+#include "cards/card_database.h"
 #include "cards/card_picture.h"
 #include "cards/file_util.h"
+#include "net/session.h"
 
 #include <QDir>
 
 namespace tavlora {
 
-DeckList &DeckEditor::deckList()
+DeckEditor::DeckEditor(DeckList &list, const DeckPlay &play, const Clock &clock,
+                       const QString &languageName, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_play(play)
+    , m_clock(clock)
+    , m_languageName(languageName)
+    , m_search(play.deck.cards)
+{}
+
+bool DeckEditor::opponentConnected() const
 {
-    return m_ctx.deckList;
+    return m_play.session.opponentConnected();
 }
 
-DeckEditor::DeckEditor(AppContext &ctx, QObject *parent)
-    : QObject(parent)
-    , m_ctx(ctx)
-    , m_search(ctx.cards)
-{}
+QString DeckEditor::menuOpeningRefusal() const
+{
+    if (opponentConnected())
+        return QStringLiteral("You cannot access this while connected to an opponent");
+    if (m_play.duel.PlayedAlone())
+        return QStringLiteral(
+            "You`ve already played some cards, to access the deck, Reset the game first");
+    return {};
+}
 
 DeckEditor::SetListing DeckEditor::listSets()
 {
     m_setItems.clear();
-    if (!FileExists(m_ctx.programPath(QStringLiteral("sets/lob.ptcg"))))
+    if (!FileExists(services().programDir + QStringLiteral("/sets/lob.ptcg")))
         return SetListing::NotListed;
-    const QStringList codes = m_ctx.cards.setCodes();
+    const QStringList codes = services().cards.setCodes();
     if (codes.isEmpty()) {
-        m_ctx.ShowMessage(
+        services().notifier.ShowMessage(
             QStringLiteral("I think you have installed me wrong, I cannot find the ") +
-            QDir::toNativeSeparators(m_ctx.programDir + QStringLiteral("/sets/")) +
+            QDir::toNativeSeparators(services().programDir + QStringLiteral("/sets/")) +
             QStringLiteral(" folder"));
         return SetListing::NoSets;
     }
@@ -41,17 +59,17 @@ bool DeckEditor::ReloadSet(const QString &choice, SearchFilters &filters)
 {
     if (m_locked || m_searchBusy)
         return false;
-    const QDateTime started = m_ctx.clock().now();
+    const QDateTime started = m_clock.now();
     m_searchBusy = true;
     m_results.beginFill();
     emit searchBusyChanged(true);
 
     const SearchEnd end = m_search.run(choice, m_setItems, filters, m_results);
     if (end == SearchEnd::MissingSetFile)
-        m_ctx.ShowMessage(SearchText::MissingSetFile);
+        services().notifier.ShowMessage(SearchText::MissingSetFile);
     m_results.finishFill(end == SearchEnd::Done);
     if (end == SearchEnd::Done)
-        m_panel.setPlainText(SearchText::done(started.msecsTo(m_ctx.clock().now())));
+        m_panel.setPlainText(SearchText::done(started.msecsTo(m_clock.now())));
 
     m_searchBusy = false;
     emit searchBusyChanged(false);
@@ -60,10 +78,10 @@ bool DeckEditor::ReloadSet(const QString &choice, SearchFilters &filters)
 
 QImage DeckEditor::showCard(const QString &set, const QString &name)
 {
-    if (!m_ctx.cards.setExists(set))
+    if (!services().cards.setExists(set))
         return {};
-    ShowCardInfo(m_ctx.cards.LoadCardInfo(set, name, false), m_panel);
-    return cardArt(m_ctx.programDir, set, name);
+    ShowCardInfo(services().cards.LoadCardInfo(set, name, false), m_panel);
+    return cardArt(services().programDir, set, name);
 }
 
 QImage DeckEditor::chooseResult(int row)
@@ -96,7 +114,7 @@ void DeckEditor::setLocked(bool locked)
 
 UseDeckOutcome DeckEditor::useThisDeck(const std::function<void()> &hideEditor)
 {
-    return UseThisDeck(m_ctx, deckList(), m_locked, {[this] { setLocked(false); }, hideEditor});
+    return UseThisDeck(m_play, m_list, m_locked, {[this] { setLocked(false); }, hideEditor});
 }
 
 } // namespace tavlora

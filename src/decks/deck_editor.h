@@ -4,6 +4,7 @@
 #include "decks/card_search.h"
 #include "decks/deck_list.h"
 #include "decks/deck_loader.h"
+#include "decks/deck_services.h"
 #include "decks/search_results_model.h"
 
 #include <QImage>
@@ -12,7 +13,7 @@
 
 namespace tavlora {
 
-class AppContext;
+class Clock;
 
 // The deck editor's state without its widgets: the set list, the search and its result grid,
 // the card panel, the deck list and the locked mode. The window shows this state and turns
@@ -24,10 +25,19 @@ public:
     static inline const QString LockedTitle =
         QStringLiteral("Deck Shop (Search/Set Options Locked)");
 
-    explicit DeckEditor(AppContext &ctx, QObject *parent = nullptr);
+    // languageName is the language file's path as the settings give it, read when the window
+    // loads.
+    DeckEditor(DeckList &list, const DeckPlay &play, const Clock &clock,
+               const QString &languageName, QObject *parent = nullptr);
 
-    AppContext &context() const { return m_ctx; }
-    DeckList &deckList();
+    DeckList &deckList() { return m_list; }
+    const DeckServices &services() const { return m_play.deck; }
+    const QString &languageName() const { return m_languageName; }
+    // The opponent connection is up.
+    bool opponentConnected() const;
+    // File > Deck: the message that refuses to open the editor (connected to an opponent, or the
+    // table was already used alone), or empty.
+    QString menuOpeningRefusal() const;
     SearchResultsModel &results() { return m_results; }
     CardPanel &panel() { return m_panel; }
 
@@ -72,7 +82,10 @@ signals:
 private:
     QImage showCard(const QString &set, const QString &name);
 
-    AppContext &m_ctx;
+    DeckList &m_list;
+    DeckPlay m_play;
+    const Clock &m_clock;
+    const QString &m_languageName;
     SearchResultsModel m_results;
     CardSearch m_search;
     CardPanel m_panel;

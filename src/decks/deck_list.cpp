@@ -1,8 +1,11 @@
 #include "deck_list.h"
 
-#include "app/app_context.h"
-#include "app/error_report.h"
+#include "base/error_report.h"
+#include "base/notifier.h"
+#include "base/settings.h"
+#include "cards/card_database.h"
 #include "cards/file_util.h"
+#include "decks/deck_services.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,7 +141,7 @@ void DeckList::setCounts(int normal, int fusion, int side)
     emit countsChanged();
 }
 
-bool DeckList::ComputeDeckAmount(AppContext &ctx)
+bool DeckList::ComputeDeckAmount(const DeckServices &services)
 {
     int normal = 0;
     int fusion = 0;
@@ -160,7 +163,7 @@ bool DeckList::ComputeDeckAmount(AppContext &ctx)
             break;
         const DeckEntryParts parts = *readEntryByPosition(entry);
         const int count = *deckEntryCount(parts.count);
-        if (ctx.cards.LoadCardInfo(parts.set, parts.name, true).fromFusion) {
+        if (services.cards.LoadCardInfo(parts.set, parts.name, true).fromFusion) {
             fusion += count;
             if (side >= 0)
                 side += count;
@@ -176,24 +179,24 @@ bool DeckList::ComputeDeckAmount(AppContext &ctx)
     if (rewritten)
         emit entriesChanged();
     if (failure) {
-        ReportError(ctx, QStringLiteral("ComputerDeckAmount"), *failure);
+        services.errors.ReportError(QStringLiteral("ComputerDeckAmount"), *failure);
         return false;
     }
     setCounts(normal, fusion, std::max(side, 0));
     return true;
 }
 
-DeckList::LoadResult DeckList::LoadDeck(AppContext &ctx, const QString &path)
+DeckList::LoadResult DeckList::LoadDeck(const DeckServices &services, const QString &path)
 {
     if (path.isEmpty())
         return LoadResult::NoFile;
-    const QString file = QDir(ctx.programDir).filePath(path);
+    const QString file = QDir(services.programDir).filePath(path);
     if (!FileExists(file))
         return LoadResult::NoFile;
     // A deck is a few kilobytes; a huge file is not read into memory at all.
     const QString text = QFileInfo(file).size() > MaxFileSize ? QString() : ReadTextFile(file);
     if (text.isEmpty()) {
-        ctx.ShowMessage(QStringLiteral("Invalid Deck File"));
+        services.notifier.ShowMessage(QStringLiteral("Invalid Deck File"));
         return LoadResult::Invalid;
     }
 
@@ -215,7 +218,7 @@ DeckList::LoadResult DeckList::LoadDeck(AppContext &ctx, const QString &path)
         entries.append(entry);
     }
     setEntries(entries);
-    ComputeDeckAmount(ctx);
+    ComputeDeckAmount(services);
     return LoadResult::Loaded;
 }
 
@@ -248,29 +251,29 @@ QString DeckList::deckFileText(const QStringList &entries)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool DeckList::saveDeck(AppContext &ctx, const QString &path)
+bool DeckList::saveDeck(const DeckServices &services, const QString &path)
 {
     if (path.isEmpty())
         return false;
-    if (!WriteTextFile(deckFileText(m_entries), QDir(ctx.programDir).filePath(path))) {
-        ReportError(ctx, QStringLiteral("SaveDeck"), RuntimeErrors::FileAccess);
+    if (!WriteTextFile(deckFileText(m_entries), QDir(services.programDir).filePath(path))) {
+        services.errors.ReportError(QStringLiteral("SaveDeck"), RuntimeErrors::FileAccess);
         return false;
     }
-    setCurrentDeckPath(ctx, path);
+    setCurrentDeckPath(services, path);
     return true;
 }
 
-void DeckList::setCurrentDeckPath(AppContext &ctx, const QString &path)
+void DeckList::setCurrentDeckPath(const DeckServices &services, const QString &path)
 {
     CurrentDeckPath = path;
-    ctx.settings.WriteSetting(LastDeckKey, path);
+    services.settings.WriteSetting(LastDeckKey, path);
 }
 
-DeckList::LoadResult DeckList::restoreLastDeck(AppContext &ctx)
+DeckList::LoadResult DeckList::restoreLastDeck(const DeckServices &services)
 {
-    CurrentDeckPath = ctx.settings.ReadSetting(LastDeckKey);
+    CurrentDeckPath = services.settings.ReadSetting(LastDeckKey);
     setEntries({SideDeckMarker});
-    return LoadDeck(ctx, CurrentDeckPath);
+    return LoadDeck(services, CurrentDeckPath);
 }
 
 void DeckList::clearAll()
@@ -300,11 +303,11 @@ bool DeckList::takeCopy(qsizetype index)
     return true;
 }
 
-bool DeckList::deleteCopy(AppContext &ctx, qsizetype index)
+bool DeckList::deleteCopy(const DeckServices &services, qsizetype index)
 {
     if (!takeCopy(index))
         return false;
-    ComputeDeckAmount(ctx);
+    ComputeDeckAmount(services);
     return true;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tavlora {
 
-class AppContext;
+struct DeckServices;
 
 // The two halves of the deck list, split by the marker "-SIDE DECK-".
 enum class DeckSide { Main, Side };
@@ -46,7 +46,7 @@ std::optional<DeckEntryParts> readEntryByPosition(const QString &entry);
 // counts, the three count labels and the current deck path beside it.
 //
 // Procedures that need the program (card lookups, messages, settings, error reports) take the
-// AppContext; the list itself holds no reference to it.
+// DeckServices; the list itself holds no reference to them.
 class DeckList : public QObject {
     Q_OBJECT
 public:
@@ -94,7 +94,7 @@ public:
     // above 3 is rewritten with the count 3 first. An entry without the deck-entry form (or
     // counts too large for 16 bits) is reported through ReportError as "ComputerDeckAmount";
     // the counts and labels then keep their previous values and false is returned.
-    bool ComputeDeckAmount(AppContext &ctx);
+    bool ComputeDeckAmount(const DeckServices &services);
 
     // ---- Files ----
     // Path of the deck file last loaded into or saved by the editor; kept in the setting
@@ -108,20 +108,20 @@ public:
     };
     // Reads a deck file into the list (a relative path is taken from the program folder) and
     // counts it. Does not change CurrentDeckPath.
-    LoadResult LoadDeck(AppContext &ctx, const QString &path);
+    LoadResult LoadDeck(const DeckServices &services, const QString &path);
     // Writes the list as a deck file, replacing the file atomically: a failed write keeps the old
     // file, reports the failure through ReportError and returns false. On success the path
     // becomes CurrentDeckPath and "lastdeck".
-    bool saveDeck(AppContext &ctx, const QString &path);
+    bool saveDeck(const DeckServices &services, const QString &path);
     // The deck file's text for these entries, without the final CR LF that the writer adds.
     static QString deckFileText(const QStringList &entries);
 
     // Sets CurrentDeckPath and writes it to the setting "lastdeck" ("Load Deck" does this after
     // LoadDeck).
-    void setCurrentDeckPath(AppContext &ctx, const QString &path);
+    void setCurrentDeckPath(const DeckServices &services, const QString &path);
     // The editor's opening: CurrentDeckPath from "lastdeck", the list reset to the marker alone,
     // then LoadDeck of that path.
-    LoadResult restoreLastDeck(AppContext &ctx);
+    LoadResult restoreLastDeck(const DeckServices &services);
 
     // ---- Editing (the copy-limited add and move are in decks/legality.h) ----
     // "Clear All" after the user said Yes: only the marker stays, the counts become 0 and the
@@ -132,19 +132,13 @@ public:
     // characters are left alone and false is returned. Does not recount.
     bool takeCopy(qsizetype index);
     // "Delete -->": takeCopy, then ComputeDeckAmount.
-    bool deleteCopy(AppContext &ctx, qsizetype index);
+    bool deleteCopy(const DeckServices &services, qsizetype index);
 
 signals:
     // The entries changed: the list box shows entries() again.
     void entriesChanged();
     // The counts and labels changed.
     void countsChanged();
-    // A deck was taken into play (LoadDeckIntoQ). The main window enables "SearchFusionDeck"
-    // when fusion is above 0.
-    void deckInPlay(int main, int fusion);
-    // "Use this deck." passed the legality checks: the main window enables its gameplay menu
-    // and disables its HP menu.
-    void gameplayMenusRequested();
 
 private:
     void setCounts(int normal, int fusion, int side);

@@ -6,15 +6,15 @@
 
 namespace tavlora {
 
-class AppContext;
 class DeckList;
 class TableState;
+struct DeckPlay;
 
 // What taking a deck into play did, for the windows to follow up.
 struct DeckLoadResult {
     int main = 0;   // copies put into DeckCards
     int fusion = 0; // copies put into FusionCards
-    // A fusion card was loaded: enable the main window's "SearchFusionDeck".
+    // A fusion card was loaded: "SearchFusionDeck" was enabled.
     bool fusionMenu = false;
     // UserName was empty: the message was shown, now open the settings window.
     bool openSettings = false;
@@ -28,11 +28,11 @@ constexpr int MaxLoadedCards = 59;
 // FusionCards, entries 1..n, numbered from one counter 1, 2, 3 ... Loading stops after 59
 // copies. Entries without the deck-entry form, names that are not plain text and cards without
 // a "fusion" key are skipped. Then DeckLoaded is set, CurrentDeckPath goes to "lastdeck", the
-// counts are shown and logged, both zones are cut to what was loaded, and the list emits
-// deckInPlay. While connected the deck is renumbered for this player's half (renumberDeck), so a
-// deck loaded after a soft reset does not take the other player's numbers. Then the editor is
-// hidden (hideEditor), and only then an empty UserName is asked for.
-DeckLoadResult LoadDeckIntoQ(AppContext &ctx, DeckList &list,
+// counts are shown and logged, both zones are cut to what was loaded, and "SearchFusionDeck" is
+// enabled when a fusion card was loaded. While connected the deck is renumbered for this player's
+// half (renumberDeck), so a deck loaded after a soft reset does not take the other player's
+// numbers. Then the editor is hidden (hideEditor), and only then an empty UserName is asked for.
+DeckLoadResult LoadDeckIntoQ(const DeckPlay &play, DeckList &list,
                              const std::function<void()> &hideEditor = {});
 
 // Table numbers for a duel. The host's cards use 1..59 and the client's 61..119. Main deck
@@ -59,8 +59,9 @@ struct DeckEditorSteps {
 // "Use this deck.": the legality checks (a failure shows its message and ends here); unless
 // the editor is locked, the question "Are you sure you want to use this deck?" (No skips the
 // loading); then the editor leaves its lock, the deck is taken into play, shuffled and DrawCount
-// set to 0. After the checks passed the list emits gameplayMenusRequested, whatever the answer.
-UseDeckOutcome UseThisDeck(AppContext &ctx, DeckList &list, bool editorLocked,
+// set to 0. After the checks passed the menu "gameplay" is enabled and "HP" disabled, whatever the
+// answer.
+UseDeckOutcome UseThisDeck(const DeckPlay &play, DeckList &list, bool editorLocked,
                            const DeckEditorSteps &steps = {});
 
 } // namespace tavlora

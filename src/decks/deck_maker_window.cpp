@@ -1,6 +1,7 @@
 #include "deck_maker_window.h"
 
-#include "app/app_context.h"
+#include "base/notifier.h"
+#include "base/settings.h"
 #include "cards/card_panel_view.h"
 #include "cards/file_util.h"
 #include "cards/ini_file.h"
@@ -76,10 +77,9 @@ bool isEnterKey(QEvent *event)
 
 } // namespace
 
-DeckMakerWindow::DeckMakerWindow(AppContext &ctx, QWidget *mainWindow)
+DeckMakerWindow::DeckMakerWindow(DeckEditor &editor, QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Window)
-    , m_ctx(ctx)
-    , m_editor(ctx)
+    , m_editor(editor)
     , m_title(DeckEditor::Title)
 {
     setObjectName(QStringLiteral("DeckMaker"));
@@ -295,9 +295,9 @@ bool DeckMakerWindow::eventFilter(QObject *watched, QEvent *event)
 
 void DeckMakerWindow::applyLanguage()
 {
-    if (!FileExists(m_ctx.LanguageName))
+    if (!FileExists(m_editor.languageName()))
         return;
-    const IniFile language = IniFile::load(m_ctx.LanguageName);
+    const IniFile language = IniFile::load(m_editor.languageName());
     for (const auto &[key, control] : LanguageKeys) {
         const QString caption =
             iniValueResult(language.value(QStringLiteral("deckmaker"), QString::fromLatin1(key)));
@@ -321,7 +321,7 @@ bool DeckMakerWindow::load(bool whileConnected)
     if (m_loaded)
         return true;
     applyLanguage();
-    if (!whileConnected && m_ctx.link.opponentConnected())
+    if (!whileConnected && m_editor.opponentConnected())
         return false;
     m_loaded = true;
 
@@ -339,7 +339,7 @@ bool DeckMakerWindow::load(bool whileConnected)
     case DeckEditor::SetListing::NotListed:
         break;
     }
-    m_editor.deckList().restoreLastDeck(m_ctx);
+    m_editor.deckList().restoreLastDeck(m_editor.services());
     return true;
 }
 
@@ -354,13 +354,9 @@ void DeckMakerWindow::showEditor()
 
 void DeckMakerWindow::openFromMenu()
 {
-    if (m_ctx.link.opponentConnected()) {
-        m_ctx.ShowMessage(QStringLiteral("You cannot access this while connected to an opponent"));
-        return;
-    }
-    if (m_ctx.PlayedAlone) {
-        m_ctx.ShowMessage(QStringLiteral(
-            "You`ve already played some cards, to access the deck, Reset the game first"));
+    const QString refusal = m_editor.menuOpeningRefusal();
+    if (!refusal.isEmpty()) {
+        m_editor.services().notifier.ShowMessage(refusal);
         return;
     }
     showEditor();
@@ -497,44 +493,48 @@ void DeckMakerWindow::addCopyTo(DeckSide side)
 {
     const int row = selectedResultRow();
     const SearchResultsModel &results = m_editor.results();
-    addCopy(m_ctx, m_editor.deckList(), results.setAt(row), results.nameAt(row), side);
+    addCopy(m_editor.services(), m_editor.deckList(), results.setAt(row), results.nameAt(row),
+            side);
 }
 
 void DeckMakerWindow::deleteCopy()
 {
-    m_editor.deckList().deleteCopy(m_ctx, selectedEntry());
+    m_editor.deckList().deleteCopy(m_editor.services(), selectedEntry());
 }
 
 void DeckMakerWindow::moveCopyTo(DeckSide side)
 {
-    moveCopy(m_ctx, m_editor.deckList(), selectedEntry(), side, m_combo1->currentText());
+    moveCopy(m_editor.services(), m_editor.deckList(), selectedEntry(), side,
+             m_combo1->currentText());
 }
 
 void DeckMakerWindow::clearAll()
 {
-    if (m_ctx.askYesNo(QStringLiteral("Are you sure you want to clear your deck?")))
+    if (m_editor.services().notifier.askYesNo(
+            QStringLiteral("Are you sure you want to clear your deck?")))
         m_editor.deckList().clearAll();
 }
 
 void DeckMakerWindow::loadDeck()
 {
-    const QString file = m_ctx.prompt().openFileName(QStringLiteral("Load Deck"),
-                                                     m_ctx.programPath(QStringLiteral("decks")),
-                                                     QStringLiteral("*.dek"));
+    const QString file = m_editor.services().notifier.prompt().openFileName(
+        QStringLiteral("Load Deck"), m_editor.services().programDir + QStringLiteral("/decks"),
+        QStringLiteral("*.dek"));
     if (file.isEmpty())
         return;
     DeckList &list = m_editor.deckList();
-    list.LoadDeck(m_ctx, file);
-    list.setCurrentDeckPath(m_ctx, file);
+    list.LoadDeck(m_editor.services(), file);
+    list.setCurrentDeckPath(m_editor.services(), file);
 }
 
 void DeckMakerWindow::saveDeck()
 {
-    const QString file = m_ctx.prompt().saveFileName(
-        QStringLiteral("Save Deck"), m_ctx.settings.ReadSetting(QStringLiteral("lastdeck")),
+    const QString file = m_editor.services().notifier.prompt().saveFileName(
+        QStringLiteral("Save Deck"),
+        m_editor.services().settings.ReadSetting(QStringLiteral("lastdeck")),
         QStringLiteral("*.dek"));
     if (!file.isEmpty())
-        m_editor.deckList().saveDeck(m_ctx, file);
+        m_editor.deckList().saveDeck(m_editor.services(), file);
 }
 
 void DeckMakerWindow::useThisDeck()

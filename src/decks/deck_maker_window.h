@@ -17,16 +17,14 @@ class QTextEdit;
 
 namespace tavlora {
 
-class AppContext;
-
 // DeckMaker, "Deck Shop": the card search, the deck list and taking a deck into play. A
 // top-level window that is hidden, never closed, once a deck is in play, so it keeps its deck
 // list and its mode. Thin: the state and the rules are the DeckEditor's and the DeckList's.
 class DeckMakerWindow : public QWidget {
     Q_OBJECT
 public:
-    // The main window owns the editor; it switches its own menus on the deck list's signals.
-    explicit DeckMakerWindow(AppContext &ctx, QWidget *mainWindow = nullptr);
+    // The editor's state is the program's; the window shows it.
+    explicit DeckMakerWindow(DeckEditor &editor, QWidget *mainWindow = nullptr);
     ~DeckMakerWindow() override;
 
     DeckEditor &editor() { return m_editor; }
@@ -76,8 +74,7 @@ private:
     void saveDeck();
     void useThisDeck();
 
-    AppContext &m_ctx;
-    DeckEditor m_editor;
+    DeckEditor &m_editor;
     bool m_loaded = false;
     QString m_title;
     // The result row or deck-list row whose card the panel shows, or -1.

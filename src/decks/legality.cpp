@@ -1,6 +1,7 @@
 #include "legality.h"
 
-#include "app/app_context.h"
+#include "base/notifier.h"
+#include "decks/deck_services.h"
 #include "decks/restricted_list.h"
 
 namespace tavlora {
@@ -41,15 +42,16 @@ QString copyLimitMessage(const QString &set, const QString &name, int limit, boo
            (fullStop ? QStringLiteral(".") : QString());
 }
 
-bool addCopy(AppContext &ctx, DeckList &list, const QString &setCell, const QString &nameCell,
-             DeckSide target)
+bool addCopy(const DeckServices &services, DeckList &list, const QString &setCell,
+             const QString &nameCell, DeckSide target)
 {
     if (nameCell.isEmpty()) {
-        ctx.ShowMessage(QStringLiteral("Pick a card from a set before you place it in your deck"));
+        services.notifier.ShowMessage(
+            QStringLiteral("Pick a card from a set before you place it in your deck"));
         return false;
     }
     if (setCell.isEmpty()) {
-        ctx.ShowMessage(QStringLiteral("Select a set"));
+        services.notifier.ShowMessage(QStringLiteral("Select a set"));
         return false;
     }
     const int limit = RestrictedLimit(nameCell);
@@ -68,7 +70,7 @@ bool addCopy(AppContext &ctx, DeckList &list, const QString &setCell, const QStr
         return false;
     });
     if (outcome == Refused) {
-        ctx.ShowMessage(
+        services.notifier.ShowMessage(
             copyLimitMessage(setCell.toUpper(), nameCell, limit, target == DeckSide::Main));
         return false;
     }
@@ -77,11 +79,11 @@ bool addCopy(AppContext &ctx, DeckList &list, const QString &setCell, const QStr
         const QString entry = QStringLiteral("1 ") + set + u' ' + nameCell;
         list.insertEntry(target == DeckSide::Main ? list.FindSideDeck() : list.size(), entry);
     }
-    list.ComputeDeckAmount(ctx);
+    list.ComputeDeckAmount(services);
     return true;
 }
 
-bool moveCopy(AppContext &ctx, DeckList &list, qsizetype selected, DeckSide target,
+bool moveCopy(const DeckServices &services, DeckList &list, qsizetype selected, DeckSide target,
               const QString &setChoice)
 {
     const bool toSide = target == DeckSide::Side;
@@ -89,22 +91,22 @@ bool moveCopy(AppContext &ctx, DeckList &list, qsizetype selected, DeckSide targ
     if (hasSelection && list.isMarker(selected))
         return false;
     if (!hasSelection) {
-        ctx.ShowMessage(
+        services.notifier.ShowMessage(
             toSide
                 ? QStringLiteral("Pick a card from the Deck before you place it in your Side Deck")
                 : QStringLiteral("Pick a card first"));
         return false;
     }
     if (toSide && setChoice.isEmpty()) {
-        ctx.ShowMessage(QStringLiteral("Select a set"));
+        services.notifier.ShowMessage(QStringLiteral("Select a set"));
         return false;
     }
     if (toSide && selected >= list.FindSideDeck()) {
-        ctx.ShowMessage(QStringLiteral("Please Select a Card in your Deck"));
+        services.notifier.ShowMessage(QStringLiteral("Please Select a Card in your Deck"));
         return false;
     }
     if (!toSide && selected <= list.FindSideDeck()) {
-        ctx.ShowMessage(QStringLiteral("Please Select a Card in your Side Deck"));
+        services.notifier.ShowMessage(QStringLiteral("Please Select a Card in your Side Deck"));
         return false;
     }
     const QString moved = list.entry(selected);
@@ -130,12 +132,13 @@ bool moveCopy(AppContext &ctx, DeckList &list, qsizetype selected, DeckSide targ
     });
     if (refused) {
         list.setEntries(before);
-        ctx.ShowMessage(copyLimitMessage(parts->set, parts->name.toLower(), limit, true));
+        services.notifier.ShowMessage(
+            copyLimitMessage(parts->set, parts->name.toLower(), limit, true));
         return false;
     }
     if (!raised)
         list.insertEntry(toSide ? list.size() : list.FindSideDeck(), withCount(moved, 1));
-    list.ComputeDeckAmount(ctx);
+    list.ComputeDeckAmount(services);
     return true;
 }
 
@@ -155,12 +158,12 @@ QString deckLegalityProblem(const DeckList &list)
     return {};
 }
 
-bool CheckDeckLegality(AppContext &ctx, const DeckList &list)
+bool CheckDeckLegality(const Notifier &notifier, const DeckList &list)
 {
     const QString problem = deckLegalityProblem(list);
     if (problem.isEmpty())
         return true;
-    ctx.ShowMessage(problem);
+    notifier.ShowMessage(problem);
     return false;
 }
 

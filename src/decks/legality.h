@@ -6,7 +6,8 @@
 
 namespace tavlora {
 
-class AppContext;
+class Notifier;
+struct DeckServices;
 
 // The message that refuses a copy over the limit. Limit 3: "You already have 3 " + set + " " +
 // name + " in your deck AND Side Deck"; other limits: name + " is restricted to " + limit +
@@ -20,14 +21,14 @@ QString copyLimitMessage(const QString &set, const QString &name, int limit, boo
 // the target side or adds "1 " + set code + " " + name (set code as "Lob"), before the marker
 // for the main part, at the end for the side deck. Recounts after a change. True when a copy
 // was added.
-bool addCopy(AppContext &ctx, DeckList &list, const QString &setCell, const QString &nameCell,
-             DeckSide target);
+bool addCopy(const DeckServices &services, DeckList &list, const QString &setCell,
+             const QString &nameCell, DeckSide target);
 
 // "Move to Side Deck" (target Side) and "Move to Deck" (target Main) for the selected entry
 // (-1 when none is selected). setChoice is the editor's set list text (Combo1); moving to the
 // side deck refuses with "Select a set" while it is empty. Refusals show their message and leave
 // the list as it was. True when a copy moved.
-bool moveCopy(AppContext &ctx, DeckList &list, qsizetype selected, DeckSide target,
+bool moveCopy(const DeckServices &services, DeckList &list, qsizetype selected, DeckSide target,
               const QString &setChoice);
 
 // The message of the first legality check that fails, in this order: no deck entry besides the
@@ -37,6 +38,6 @@ QString deckLegalityProblem(const DeckList &list);
 
 // The legality checks of "Use this deck.": shows the message of a failed check and returns
 // false, or returns true for a legal deck.
-bool CheckDeckLegality(AppContext &ctx, const DeckList &list);
+bool CheckDeckLegality(const Notifier &notifier, const DeckList &list);
 
 } // namespace tavlora

@@ -1,10 +1,7 @@
 #include "deck_actions.h"
 
-#include "app/app_context.h"
-#include "table/random_source.h"
+#include "base/random_source.h"
 #include "table/table_state.h"
-
-#include <utility>
 
 namespace tavlora {
 
@@ -16,13 +13,8 @@ void ShuffleDeck(TableState &table, RandomSource &random)
     for (int i = table.CardsLeft; i >= 2; --i) {
         const int j = random.uniform(1, i);
         if (j != i)
-            std::swap(table.DeckCards[i], table.DeckCards[j]);
+            table.DeckCards().swap(i, j);
     }
-}
-
-void ShuffleDeck(AppContext &ctx)
-{
-    ShuffleDeck(ctx.table, ctx.random());
 }
 
 } // namespace tavlora

@@ -2,7 +2,6 @@
 
 namespace tavlora {
 
-class AppContext;
 class RandomSource;
 class TableState;
 
@@ -10,6 +9,5 @@ class TableState;
 // entries 1..CardsLeft, so every order is equally likely. "DRAWN" entries stay behind the pile;
 // an empty pile or a single card is left as it is. Writes no log line.
 void ShuffleDeck(TableState &table, RandomSource &random);
-void ShuffleDeck(AppContext &ctx);
 
 } // namespace tavlora

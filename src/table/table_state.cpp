@@ -1,41 +1,53 @@
 #include "table_state.h"
 
-#include "table/random_source.h"
-
 namespace tavlora {
-
-int RandomBetween(RandomSource &random, int low, int high)
-{
-    const int lower = std::max(low, 1);
-    if (high <= lower)
-        return lower;
-    return random.uniform(lower, high);
-}
 
 TableState::TableState(QObject *parent)
     : QObject(parent)
+    , m_deck(TableGeometry::DeckUpperBound)
+    , m_table(TableGeometry::TableUpperBound)
 {
+    connect(&m_hand, &Zone::changed, this, &TableState::handChanged);
     createEmptyZones();
 }
 
 void TableState::createEmptyZones()
 {
-    DeckCards = QVector<CardRecord>(TableGeometry::DeckUpperBound + 1);
-    HandCards = QVector<CardRecord>(1);
-    GraveCards = QVector<CardRecord>(1);
-    FusionCards = QVector<CardRecord>(1);
-    TableCards = QVector<CardRecord>(TableGeometry::TableUpperBound + 1);
-    for (auto &row : ZoneGrid)
+    m_deck.reset(TableGeometry::DeckUpperBound);
+    m_hand.reset(0);
+    m_grave.reset(0);
+    m_fusion.reset(0);
+    m_table.reset(TableGeometry::TableUpperBound);
+    for (auto &row : m_grid)
         row.fill(0);
+    emit zoneGridChanged();
     emit zonesReset();
+}
+
+qint16 TableState::ZoneGrid(int row, int column) const
+{
+    if (row < 0 || row >= TableGeometry::Rows || column < 0 || column >= TableGeometry::Columns)
+        return 0;
+    return m_grid[size_t(row)][size_t(column)];
+}
+
+void TableState::setZoneGrid(int row, int column, qint16 tableNo)
+{
+    if (row < 0 || row >= TableGeometry::Rows || column < 0 || column >= TableGeometry::Columns)
+        return;
+    qint16 &cell = m_grid[size_t(row)][size_t(column)];
+    if (cell == tableNo)
+        return;
+    cell = tableNo;
+    emit zoneGridChanged();
 }
 
 bool TableState::EnsureTableSlot(int n)
 {
     if (n < 0 || n > TableGeometry::MaxTableNo)
         return false;
-    if (TableCards.size() < TableGeometry::TableUpperBound + 1)
-        TableCards.resize(TableGeometry::TableUpperBound + 1);
+    if (m_table.upperBound() < TableGeometry::TableUpperBound)
+        m_table.setUpperBound(TableGeometry::TableUpperBound);
     TableSlot &s = m_slots[size_t(n)];
     if (!s.loaded) {
         s = TableSlot{};
@@ -70,9 +82,9 @@ void TableState::CompactDeck()
 {
     QVector<CardRecord> live;
     QVector<CardRecord> used;
-    live.reserve(DeckCards.size());
-    for (qsizetype i = 1; i < DeckCards.size(); ++i) {
-        CardRecord card = DeckCards[i];
+    const QVector<CardRecord> pile = m_deck.cards();
+    live.reserve(pile.size());
+    for (CardRecord card : pile) {
         if (!card.name.isEmpty() && !card.name.contains(CardNames::Drawn)) {
             live.append(std::move(card));
         } else {
@@ -81,22 +93,21 @@ void TableState::CompactDeck()
         }
     }
     CardsLeft = qint16(live.size());
-    qsizetype i = 1;
-    for (CardRecord &card : live)
-        DeckCards[i++] = std::move(card);
-    for (CardRecord &card : used)
-        DeckCards[i++] = std::move(card);
+    live.append(used);
+    m_deck.assign(live);
 }
 
-void TableState::setHandRows(const QStringList &rows)
+QStringList TableState::handRows() const
 {
-    m_handRows = rows;
-    emit handChanged();
+    QStringList rows;
+    for (qsizetype i = 1; i < m_hand.size(); ++i)
+        rows.append(m_hand[i].name);
+    return rows;
 }
 
 QString TableState::handCaption() const
 {
-    return QStringLiteral("Your Hand (%1)").arg(m_handRows.size());
+    return QStringLiteral("Your Hand (%1)").arg(m_hand.upperBound());
 }
 
 } // namespace tavlora

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "table/card_record.h"
+#include "cards/card_record.h"
+#include "table/table_geometry.h"
+#include "table/zone.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,21 +14,6 @@
 #include <array>
 
 namespace tavlora {
-
-// Twip geometry of the table (1440 twips per inch).
-namespace TableGeometry {
-constexpr int CardWidth = 855;
-constexpr int CardHeight = 1215;
-constexpr int LabelHeight = 255;
-constexpr int NameLabelOffset = 220; // the name caption sits this far above the card
-constexpr int Rows = 4;
-constexpr int Columns = 7;
-constexpr std::array<int, Rows> RowTop = {65, 1400, 3695, 5030};
-constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 5250, 6285};
-constexpr int MaxTableNo = 120;
-constexpr int TableUpperBound = 121;
-constexpr int DeckUpperBound = 60;
-} // namespace TableGeometry
 
 // Colours the table controls use.
 namespace TableColors {
@@ -74,29 +61,31 @@ struct TableSlot {
 };
 
 // One player's side of the duel: the zones, the table numbers' controls as data, the zone grid
-// and the table globals. Zones keep the upper-bound convention of the game: entry 0 stays empty
-// and a zone of upper bound u has u + 1 entries.
+// and the table globals. Zones keep the upper-bound convention of the game (see Zone); the hand
+// list's rows are the names of the hand's cards, never kept beside them.
 class TableState : public QObject {
     Q_OBJECT
 public:
     explicit TableState(QObject *parent = nullptr);
 
-    QVector<CardRecord> DeckCards;
-    QVector<CardRecord> HandCards;
-    QVector<CardRecord> GraveCards;
-    QVector<CardRecord> FusionCards;
-    QVector<CardRecord> TableCards;
-    std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> ZoneGrid{};
+    Zone &DeckCards() { return m_deck; }
+    Zone &HandCards() { return m_hand; }
+    Zone &GraveCards() { return m_grave; }
+    Zone &FusionCards() { return m_fusion; }
+    Zone &TableCards() { return m_table; }
+    const Zone &DeckCards() const { return m_deck; }
+    const Zone &HandCards() const { return m_hand; }
+    const Zone &GraveCards() const { return m_grave; }
+    const Zone &FusionCards() const { return m_fusion; }
+    const Zone &TableCards() const { return m_table; }
 
-    qint16 ActiveCard = 0;
-    qint16 DrawCount = 0;
+    // The table number in the zone grid's cell; 0 outside the grid. A value below 1 is free.
+    qint16 ZoneGrid(int row, int column) const;
+    void setZoneGrid(int row, int column, qint16 tableNo);
+
     qint16 CardsLeft = 0;
-    bool DeckLoaded = false;
-    QString DrawHistory;
     QString ViewMode;
-    bool WatcherMode = false;
     qint16 HoldState = 0;
-    QString ConnectionMode = QStringLiteral("alone");
 
     // Re-creates the zones empty, as at start-up and after a game reset.
     void createEmptyZones();
@@ -124,19 +113,24 @@ public:
     // Puts the controls of n above every other card.
     void bringToFront(int n);
 
-    // The hand list's rows, as the hand list box shows them.
-    const QStringList &handRows() const { return m_handRows; }
-    void setHandRows(const QStringList &rows);
+    // The hand list's rows: the names of the hand's cards, in order.
+    QStringList handRows() const;
     QString handCaption() const;
 
 signals:
     void slotChanged(int n);
     void zonesReset();
     void handChanged();
+    void zoneGridChanged();
 
 private:
+    Zone m_deck;
+    Zone m_hand;
+    Zone m_grave;
+    Zone m_fusion;
+    Zone m_table;
+    std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> m_grid{};
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
-    QStringList m_handRows;
     int m_topZ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "app/error_report.h"
+#include "base/error_report.h"
 #include "cards/file_util.h"
 #include "support/test_support.h"
 
@@ -27,7 +27,7 @@ public:
 QByteArray expectedFile(const AppContext &ctx, const char *lastCard, const char *selectedCard,
                         const char *funct, const char *errName, const char *errDesc)
 {
-    return "[Error]\r\nUSERNAME=" + ctx.UserName.toLatin1() +
+    return "[Error]\r\nUSERNAME=" + ctx.user.UserName.toLatin1() +
            "\r\nVERSION=V0.6.3\r\nDATE=" + errorDateText(ctx.clock().now()).toLatin1() +
            "\r\nLASTCARD=" + lastCard + "\r\nSELECTEDCARD=" + selectedCard + "\r\nFUNCT=" + funct +
            "\r\nERRNAME=" + errName + "\r\nERRDESC=" + errDesc + "\r\n";
@@ -56,21 +56,21 @@ TEST(ErrorReport, WritesTheMessageThenTheLatestReport)
     WatchingPrompt prompt;
     prompt.errorFile = program.path(QStringLiteral("error.txt"));
     AppContext ctx(program.dir.path(), {&prompt, &program.clock, &program.random, &program.urls});
-    ctx.UserName = QStringLiteral("Ann");
+    ctx.user.UserName = QStringLiteral("Ann");
     ctx.lastCardPlayed.setPlainText(QStringLiteral("Storm Wolf\r\nBeast\r\n"));
     ctx.selectedCard.setPlainText(QStringLiteral("X\r\nY"));
 
-    ReportError(ctx, QStringLiteral("CardStencilMouseDown"), QStringLiteral("9"),
-                QStringLiteral("Subscript out of range on line4"));
+    ctx.errors.ReportError(QStringLiteral("CardStencilMouseDown"), QStringLiteral("9"),
+                           QStringLiteral("Subscript out of range on line4"));
     EXPECT_EQ(readFile(prompt.errorFile),
               expectedFile(ctx, "Storm Wolf", "", "CardStencilMouseDown", "9",
                            "Subscript out of range on line4"));
 
     // The second report replaces every value, empty ones included.
-    ctx.UserName = QStringLiteral("Bob");
+    ctx.user.UserName = QStringLiteral("Bob");
     ctx.lastCardPlayed.clear();
     ctx.selectedCard.setPlainText(QStringLiteral("Ember Drake\r\nDragon"));
-    ReportError(ctx, QStringLiteral("ComputerDeckAmount"), RuntimeErrors::TypeMismatch);
+    ctx.errors.ReportError(QStringLiteral("ComputerDeckAmount"), RuntimeErrors::TypeMismatch);
     EXPECT_EQ(readFile(prompt.errorFile),
               expectedFile(ctx, "", "Ember Drake", "ComputerDeckAmount", "13", "Type mismatch"));
 
@@ -87,7 +87,8 @@ TEST(ErrorReport, TheMessageIsShownWhenTheFileCannotBeWritten)
 {
     TestProgram program;
     QDir().mkpath(program.path(QStringLiteral("error.txt"))); // a folder in the file's place
-    ReportError(*program.ctx, QStringLiteral("view_PutIntoPlay_Click"), RuntimeErrors::Overflow);
+    program.ctx->errors.ReportError(QStringLiteral("view_PutIntoPlay_Click"),
+                                    RuntimeErrors::Overflow);
     EXPECT_EQ(program.prompt.messages().size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "cards/card_picture.h"
 #include "support/test_support.h"
+#include "table/card_image.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -301,35 +302,36 @@ TEST_F(CardPictureTest, CardImagePathDrawsIntoTheTableSlot)
     writeArt();
     TableState &table = program.ctx->table;
     ASSERT_TRUE(table.EnsureTableSlot(7));
-    table.TableCards[7] = monster();
-    table.TableCards[7].tableNo = 7;
+    CardRecord entry = monster();
+    entry.tableNo = 7;
+    table.TableCards().set(7, entry);
     QSignalSpy changed(&table, &TableState::slotChanged);
 
     // Only the table entry counts, not the record passed in; a record without a name does nothing.
     CardRecord record;
     record.tableNo = 7;
-    CardImagePath(*program.ctx, record);
+    CardImagePath(table, program.ctx->programDir, record);
     EXPECT_TRUE(table.slot(7).picture.isNull());
     record.name = QStringLiteral("anything");
-    CardImagePath(*program.ctx, record);
+    CardImagePath(table, program.ctx->programDir, record);
     EXPECT_EQ(frameOf(table.slot(7).picture), "monster.gif");
     EXPECT_EQ(table.slot(7).picture.pixel(twipsToPixel(400, 500)), ArtColor);
     EXPECT_EQ(changed.count(), 1);
 
     // Lying sideways in an upright control, and upright in a wide control: both sideways frames.
-    table.TableCards[7].horizontal = true;
-    CardImagePath(*program.ctx, record);
+    table.TableCards().modify(7, [](CardRecord &c) { c.horizontal = true; });
+    CardImagePath(table, program.ctx->programDir, record);
     EXPECT_EQ(frameOf(table.slot(7).picture), "hmonster.gif");
     EXPECT_EQ(table.slot(7).picture.size(), CardPictureGeometry::Sideways);
-    table.TableCards[7].horizontal = false;
+    table.TableCards().modify(7, [](CardRecord &c) { c.horizontal = false; });
     table.updateSlot(7, [](TableSlot &s) { s.rect = QRect(100, 100, 1215, 855); });
-    CardImagePath(*program.ctx, record);
+    CardImagePath(table, program.ctx->programDir, record);
     EXPECT_EQ(frameOf(table.slot(7).picture), "hmonster.gif");
 
     // Numbers without loaded controls are left alone.
     for (const int n : {8, -1, 121, 32000}) {
         record.tableNo = qint16(n);
-        CardImagePath(*program.ctx, record);
+        CardImagePath(table, program.ctx->programDir, record);
     }
     EXPECT_TRUE(table.slot(8).picture.isNull());
 }

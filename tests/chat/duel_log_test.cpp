@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         program.copyFixture(QStringLiteral("small"));
-        ctx().UserName = QStringLiteral("Ann");
-        ctx().OpponentName = QStringLiteral("Bob");
+        ctx().user.UserName = QStringLiteral("Ann");
+        ctx().duel.setOpponentName(QStringLiteral("Bob"));
     }
     AppContext &ctx() { return *program.ctx; }
     DuelLog &log() { return ctx().log; }

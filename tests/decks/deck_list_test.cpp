@@ -29,7 +29,7 @@ protected:
     void counted(const QStringList &entries)
     {
         list.setEntries(entries);
-        ASSERT_TRUE(list.ComputeDeckAmount(ctx()));
+        ASSERT_TRUE(list.ComputeDeckAmount(ctx().deckServices));
     }
 
     TestProgram program;
@@ -100,15 +100,15 @@ TEST_F(DeckListTest, SavedDecksLoadBackAndSaveByteIdentical)
     QDir().mkpath(program.path(QStringLiteral("decks")));
     for (const Case &c : cases) {
         list.setEntries(c.entries);
-        ASSERT_TRUE(list.saveDeck(ctx(), first));
+        ASSERT_TRUE(list.saveDeck(ctx().deckServices, first));
         EXPECT_EQ(readFile(program.path(first)), c.file) << c.file.constData();
         EXPECT_EQ(list.CurrentDeckPath, first);
-        EXPECT_EQ(ctx().settings.ReadSetting(QStringLiteral("lastdeck")), first);
+        EXPECT_EQ(ctx().deckServices.settings.ReadSetting(QStringLiteral("lastdeck")), first);
 
         list.setEntries({"1 Tst Storm Wolf"});
-        ASSERT_EQ(list.LoadDeck(ctx(), first), DeckList::LoadResult::Loaded);
+        ASSERT_EQ(list.LoadDeck(ctx().deckServices, first), DeckList::LoadResult::Loaded);
         EXPECT_EQ(list.entries(), c.loaded);
-        ASSERT_TRUE(list.saveDeck(ctx(), second));
+        ASSERT_TRUE(list.saveDeck(ctx().deckServices, second));
         EXPECT_EQ(readFile(program.path(second)), c.file);
     }
 }
@@ -151,7 +151,7 @@ TEST_F(DeckListTest, OddDeckFilesNeverBreakTheListOrTheFile)
         program.prompt.shown.clear();
         list.setEntries(before);
         program.writeFile(QStringLiteral("decks/odd.dek"), c.bytes);
-        EXPECT_EQ(list.LoadDeck(ctx(), QStringLiteral("decks/odd.dek")), c.result);
+        EXPECT_EQ(list.LoadDeck(ctx().deckServices, QStringLiteral("decks/odd.dek")), c.result);
         EXPECT_EQ(list.entries().count(Marker), 1);
         if (!c.entries.isEmpty()) {
             EXPECT_EQ(list.entries(), c.entries);
@@ -166,18 +166,19 @@ TEST_F(DeckListTest, OddDeckFilesNeverBreakTheListOrTheFile)
 TEST_F(DeckListTest, MissingFilesAndAStaleLastDeckDoNothing)
 {
     list.setEntries({"1 Tst Storm Wolf"});
-    EXPECT_EQ(list.LoadDeck(ctx(), QString()), DeckList::LoadResult::NoFile);
-    EXPECT_EQ(list.LoadDeck(ctx(), QStringLiteral("decks/gone.dek")), DeckList::LoadResult::NoFile);
+    EXPECT_EQ(list.LoadDeck(ctx().deckServices, QString()), DeckList::LoadResult::NoFile);
+    EXPECT_EQ(list.LoadDeck(ctx().deckServices, QStringLiteral("decks/gone.dek")),
+              DeckList::LoadResult::NoFile);
     EXPECT_EQ(list.entries(), QStringList({"1 Tst Storm Wolf", Marker}));
 
     ctx().settings.WriteSetting(QStringLiteral("lastdeck"), program.path("decks/gone.dek"));
-    EXPECT_EQ(list.restoreLastDeck(ctx()), DeckList::LoadResult::NoFile);
+    EXPECT_EQ(list.restoreLastDeck(ctx().deckServices), DeckList::LoadResult::NoFile);
     EXPECT_EQ(list.entries(), QStringList{Marker});
     EXPECT_EQ(list.CurrentDeckPath, program.path("decks/gone.dek"));
     EXPECT_TRUE(program.prompt.shown.empty());
 
     program.writeFile(QStringLiteral("decks/gone.dek"), "2|Tst|Storm Wolf\r\n");
-    EXPECT_EQ(list.restoreLastDeck(ctx()), DeckList::LoadResult::Loaded);
+    EXPECT_EQ(list.restoreLastDeck(ctx().deckServices), DeckList::LoadResult::Loaded);
     EXPECT_EQ(list.entries(), QStringList({"2 Tst Storm Wolf", Marker}));
     EXPECT_EQ(list.deckLabel, QStringLiteral("Deck (2)"));
 }
@@ -186,13 +187,13 @@ TEST_F(DeckListTest, AFailedSaveKeepsTheOldFileAndThePath)
 {
     program.writeFile(QStringLiteral("decks/keep.dek"), "1|Tst|Storm Wolf\r\n");
     list.setEntries({"2 Tst Ember Drake"});
-    list.setCurrentDeckPath(ctx(), QStringLiteral("decks/keep.dek"));
+    list.setCurrentDeckPath(ctx().deckServices, QStringLiteral("decks/keep.dek"));
     // A folder where the file should be: the write cannot happen.
     QDir().mkpath(program.path(QStringLiteral("decks/folder.dek")));
-    EXPECT_FALSE(list.saveDeck(ctx(), QStringLiteral("decks/folder.dek")));
-    EXPECT_FALSE(list.saveDeck(ctx(), QStringLiteral("no/such/folder/x.dek")));
+    EXPECT_FALSE(list.saveDeck(ctx().deckServices, QStringLiteral("decks/folder.dek")));
+    EXPECT_FALSE(list.saveDeck(ctx().deckServices, QStringLiteral("no/such/folder/x.dek")));
     EXPECT_EQ(list.CurrentDeckPath, QStringLiteral("decks/keep.dek"));
-    EXPECT_EQ(ctx().settings.ReadSetting(QStringLiteral("lastdeck")),
+    EXPECT_EQ(ctx().deckServices.settings.ReadSetting(QStringLiteral("lastdeck")),
               QStringLiteral("decks/keep.dek"));
     EXPECT_EQ(readFile(program.path(QStringLiteral("decks/keep.dek"))), "1|Tst|Storm Wolf\r\n");
     EXPECT_EQ(errorValue("ErrName"), QStringLiteral("75"));
@@ -232,7 +233,8 @@ TEST_F(DeckListTest, ComputeDeckAmountCountsCapsAndWritesTheLabels)
     };
     for (const Case &c : cases) {
         list.setEntries(c.entries);
-        EXPECT_TRUE(list.ComputeDeckAmount(ctx())) << c.entries.join('|').toStdString();
+        EXPECT_TRUE(list.ComputeDeckAmount(ctx().deckServices))
+            << c.entries.join('|').toStdString();
         EXPECT_EQ(list.NormalNum, c.normal);
         EXPECT_EQ(list.FusionNum, c.fusion);
         EXPECT_EQ(list.SideNum, c.side);
@@ -267,7 +269,7 @@ TEST_F(DeckListTest, MalformedEntriesAreReportedAndTheOldCountsKept)
         program.prompt.shown.clear();
         QSignalSpy countsChanged(&list, &DeckList::countsChanged);
         list.setEntries(QStringList{"1 Tst Mirror Snare"} + c.entries + QStringList{Marker});
-        EXPECT_FALSE(list.ComputeDeckAmount(ctx()));
+        EXPECT_FALSE(list.ComputeDeckAmount(ctx().deckServices));
         EXPECT_EQ(countsChanged.count(), 0);
         EXPECT_EQ(list.NormalNum, 2);
         EXPECT_EQ(list.SideNum, 1);
@@ -301,7 +303,7 @@ TEST_F(DeckListTest, DeletingCopiesAndClearingAll)
     };
     for (const Case &c : cases) {
         list.setEntries(c.entries);
-        EXPECT_EQ(list.deleteCopy(ctx(), c.index), c.deleted) << c.index;
+        EXPECT_EQ(list.deleteCopy(ctx().deckServices, c.index), c.deleted) << c.index;
         EXPECT_EQ(list.entries(), c.after);
     }
 

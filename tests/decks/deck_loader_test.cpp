@@ -23,11 +23,11 @@ struct Loaded {
     bool operator==(const Loaded &) const = default;
 };
 
-std::vector<Loaded> zone(const QVector<CardRecord> &cards)
+std::vector<Loaded> zone(const Zone &cards)
 {
     std::vector<Loaded> out;
-    for (qsizetype i = 1; i < cards.size(); ++i)
-        out.push_back({cards[i].name, cards[i].tableNo});
+    for (const CardRecord &card : cards.cards())
+        out.push_back({card.name, card.tableNo});
     return out;
 }
 
@@ -56,20 +56,19 @@ TEST_F(DeckLoaderTest, LoadsTheMainPartIntoDeckAndFusionDeck)
                      "1 Xtr Odd Name!", "1 Zzz Storm Wolf", "2 Tst", "1 Tst Ember Drake",
                      "2 tst Dr. Quill's Lamp #2", Marker, "3 Tst Mirror Snare"});
     list.CurrentDeckPath = QStringLiteral("decks/mine.dek");
-    QSignalSpy inPlay(&list, &DeckList::deckInPlay);
 
-    const DeckLoadResult result = LoadDeckIntoQ(ctx(), list);
+    const DeckLoadResult result = LoadDeckIntoQ(ctx().deckPlay, list);
 
-    EXPECT_EQ(zone(table().DeckCards),
+    EXPECT_EQ(zone(table().DeckCards()),
               (std::vector<Loaded>{{"Storm Wolf", 1}, {"Storm Wolf", 2}, {"Ember Drake", 4}}));
-    EXPECT_EQ(zone(table().FusionCards), (std::vector<Loaded>{{"Twin Fang Chimera", 3},
-                                                              {"Dr. Quill's Lamp #2", 5},
-                                                              {"Dr. Quill's Lamp #2", 6}}));
-    EXPECT_TRUE(table().FusionCards[1].fromFusion);
-    EXPECT_FALSE(table().DeckCards[1].fromFusion);
-    EXPECT_EQ(table().DeckCards[1].set, QStringLiteral("tst"));
-    EXPECT_EQ(table().DeckCards[3].atk, QStringLiteral("2000"));
-    EXPECT_TRUE(table().DeckLoaded);
+    EXPECT_EQ(zone(table().FusionCards()), (std::vector<Loaded>{{"Twin Fang Chimera", 3},
+                                                                {"Dr. Quill's Lamp #2", 5},
+                                                                {"Dr. Quill's Lamp #2", 6}}));
+    EXPECT_TRUE(table().FusionCards()[1].fromFusion);
+    EXPECT_FALSE(table().DeckCards()[1].fromFusion);
+    EXPECT_EQ(table().DeckCards()[1].set, QStringLiteral("tst"));
+    EXPECT_EQ(table().DeckCards()[3].atk, QStringLiteral("2000"));
+    EXPECT_TRUE(ctx().duel.DeckLoaded());
     EXPECT_EQ(result.main, 3);
     EXPECT_EQ(result.fusion, 3);
     EXPECT_TRUE(result.fusionMenu);
@@ -81,8 +80,7 @@ TEST_F(DeckLoaderTest, LoadsTheMainPartIntoDeckAndFusionDeck)
               QStringLiteral("<Game> Ann loaded their deck (3 in Deck, 3 in fusion)"));
     EXPECT_EQ(ctx().settings.ReadSetting(QStringLiteral("lastdeck")),
               QStringLiteral("decks/mine.dek"));
-    ASSERT_EQ(inPlay.count(), 1);
-    EXPECT_EQ(inPlay.first(), QVariantList({3, 3}));
+    EXPECT_TRUE(ctx().commands.isEnabled(QStringLiteral("SearchFusionDeck")));
     // Taking a deck into play leaves the list alone.
     EXPECT_EQ(list.size(), 11);
 }
@@ -91,20 +89,20 @@ TEST_F(DeckLoaderTest, StopsAfterFiftyNineCopiesAndDropsAnEarlierDeck)
 {
     list.setEntries({"30 Tst Storm Wolf", "3 Tst Twin Fang Chimera", "30 Tst Ember Drake",
                      "10 Tst Mirror Snare", Marker});
-    DeckLoadResult result = LoadDeckIntoQ(ctx(), list);
+    DeckLoadResult result = LoadDeckIntoQ(ctx().deckPlay, list);
     EXPECT_EQ(result.main, 56);
     EXPECT_EQ(result.fusion, 3);
-    EXPECT_EQ(table().DeckCards.size(), 57);
-    EXPECT_EQ(table().DeckCards[56].name, QStringLiteral("Ember Drake"));
-    EXPECT_EQ(table().DeckCards[56].tableNo, 59);
+    EXPECT_EQ(table().DeckCards().size(), 57);
+    EXPECT_EQ(table().DeckCards()[56].name, QStringLiteral("Ember Drake"));
+    EXPECT_EQ(table().DeckCards()[56].tableNo, 59);
     EXPECT_EQ(program.prompt.messages().back(),
               QStringLiteral("56 Cards Loaded into the Main Deck.\r\n3 Cards Loaded into the "
                              "Fusion Deck.\r\n59 Total Cards Loaded."));
 
     list.setEntries({"1 Tst Mirror Snare", Marker, "3 Tst Storm Wolf"});
-    result = LoadDeckIntoQ(ctx(), list);
-    EXPECT_EQ(zone(table().DeckCards), (std::vector<Loaded>{{"Mirror Snare", 1}}));
-    EXPECT_TRUE(zone(table().FusionCards).empty());
+    result = LoadDeckIntoQ(ctx().deckPlay, list);
+    EXPECT_EQ(zone(table().DeckCards()), (std::vector<Loaded>{{"Mirror Snare", 1}}));
+    EXPECT_TRUE(zone(table().FusionCards()).empty());
     EXPECT_FALSE(result.fusionMenu);
     EXPECT_EQ(lastLogLine(),
               QStringLiteral("<Game> Ann loaded their deck (1 in Deck, 0 in fusion)"));
@@ -112,34 +110,34 @@ TEST_F(DeckLoaderTest, StopsAfterFiftyNineCopiesAndDropsAnEarlierDeck)
 
 TEST_F(DeckLoaderTest, AnEmptyUserNameAsksForTheSettings)
 {
-    ctx().UserName.clear();
+    ctx().user.UserName.clear();
     list.setEntries({Marker, "1 Tst Storm Wolf"});
     // The editor is hidden between the counts and the question for a name.
     QStringList hiddenAfter;
     const DeckLoadResult result =
-        LoadDeckIntoQ(ctx(), list, [&] { hiddenAfter = program.prompt.messages(); });
+        LoadDeckIntoQ(ctx().deckPlay, list, [&] { hiddenAfter = program.prompt.messages(); });
     EXPECT_EQ(result.main, 0);
     EXPECT_TRUE(result.openSettings);
     ASSERT_EQ(hiddenAfter.size(), 1);
     EXPECT_TRUE(hiddenAfter.front().startsWith(QStringLiteral("0 Cards Loaded")));
     EXPECT_EQ(program.prompt.messages().back(),
               QStringLiteral("You dont have a username! Let me help you with that."));
-    EXPECT_EQ(table().DeckCards.size(), 1);
+    EXPECT_EQ(table().DeckCards().size(), 1);
 }
 
 TEST_F(DeckLoaderTest, RenumberingKeepsEveryNumberUniqueOnTheSharedTable)
 {
     list.setEntries(
         {"30 Tst Storm Wolf", "20 Tst Twin Fang Chimera", "30 Tst Ember Drake", Marker});
-    LoadDeckIntoQ(ctx(), list);
-    ASSERT_EQ(table().DeckCards.size() - 1 + table().FusionCards.size() - 1, 59);
+    LoadDeckIntoQ(ctx().deckPlay, list);
+    ASSERT_EQ(table().DeckCards().size() - 1 + table().FusionCards().size() - 1, 59);
 
     std::set<int> used;
     for (const bool client : {false, true}) {
         renumberDeck(table(), client);
         const int low = client ? 61 : 1;
         const int high = client ? 119 : 59;
-        for (const auto *cards : {&table().DeckCards, &table().FusionCards}) {
+        for (const auto *cards : {&table().DeckCards(), &table().FusionCards()}) {
             for (qsizetype i = 1; i < cards->size(); ++i) {
                 const int n = (*cards)[i].tableNo;
                 EXPECT_GE(n, low);
@@ -147,8 +145,8 @@ TEST_F(DeckLoaderTest, RenumberingKeepsEveryNumberUniqueOnTheSharedTable)
                 EXPECT_TRUE(used.insert(n).second) << n;
             }
         }
-        EXPECT_EQ(table().DeckCards[5].tableNo, 5 + (client ? 60 : 0));
-        EXPECT_EQ(table().FusionCards[1].tableNo, 40 + (client ? 60 : 0));
+        EXPECT_EQ(table().DeckCards()[5].tableNo, 5 + (client ? 60 : 0));
+        EXPECT_EQ(table().FusionCards()[1].tableNo, 40 + (client ? 60 : 0));
     }
     EXPECT_EQ(used.size(), 118u);
 }
@@ -157,16 +155,18 @@ TEST_F(DeckLoaderTest, ADeckLoadedWhileConnectedTakesItsOwnHalf)
 {
     // After a soft reset the connection stays and nothing renumbers the deck but the loading.
     list.setEntries({"2 Tst Storm Wolf", "1 Tst Twin Fang Chimera", Marker});
-    for (const char *mode : {"client", "host", "alone"}) {
-        table().ConnectionMode = QString::fromLatin1(mode);
-        LoadDeckIntoQ(ctx(), list);
-        const int offset = table().ConnectionMode == u"client" ? 60 : 0;
-        const int fusionNo = table().ConnectionMode == u"alone" ? 3 : 3 + offset;
-        EXPECT_EQ(zone(table().DeckCards),
+    for (const ConnectionMode mode :
+         {ConnectionMode::Client, ConnectionMode::Host, ConnectionMode::Alone}) {
+        ctx().session.setMode(mode);
+        LoadDeckIntoQ(ctx().deckPlay, list);
+        const int offset = mode == ConnectionMode::Client ? 60 : 0;
+        const int fusionNo = mode == ConnectionMode::Alone ? 3 : 3 + offset;
+        EXPECT_EQ(zone(table().DeckCards()),
                   (std::vector<Loaded>{{"Storm Wolf", 1 + offset}, {"Storm Wolf", 2 + offset}}))
-            << mode;
-        EXPECT_EQ(zone(table().FusionCards), (std::vector<Loaded>{{"Twin Fang Chimera", fusionNo}}))
-            << mode;
+            << connectionModeText(mode).toStdString();
+        EXPECT_EQ(zone(table().FusionCards()),
+                  (std::vector<Loaded>{{"Twin Fang Chimera", fusionNo}}))
+            << connectionModeText(mode).toStdString();
     }
 }
 
@@ -176,45 +176,51 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     program.copyBundledData();
     AppContext &ctx = *program.ctx;
     DeckList list;
-    QSignalSpy menus(&list, &DeckList::gameplayMenusRequested);
+    ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
+    ctx.commands.setEnabled(QStringLiteral("HP"), true);
+    auto menusOpened = [&] {
+        return ctx.commands.isEnabled(QStringLiteral("gameplay")) &&
+               !ctx.commands.isEnabled(QStringLiteral("HP"));
+    };
     const QString question = QStringLiteral("Are you sure you want to use this deck?");
 
     // Illegal: the message, nothing else.
     list.setEntries({"1 Lob Quiet Harvest", Marker});
-    list.ComputeDeckAmount(ctx);
-    UseDeckOutcome outcome = UseThisDeck(ctx, list, false);
+    list.ComputeDeckAmount(ctx.deckServices);
+    UseDeckOutcome outcome = UseThisDeck(ctx.deckPlay, list, false);
     EXPECT_FALSE(outcome.legal);
     EXPECT_EQ(program.prompt.shown.back().kind, QStringLiteral("message"));
-    EXPECT_FALSE(ctx.table.DeckLoaded);
-    EXPECT_EQ(menus.count(), 0);
+    EXPECT_FALSE(ctx.duel.DeckLoaded());
+    EXPECT_FALSE(menusOpened());
 
-    ASSERT_EQ(list.LoadDeck(ctx, QStringLiteral("decks/starter.dek")),
+    ASSERT_EQ(list.LoadDeck(ctx.deckServices, QStringLiteral("decks/starter.dek")),
               DeckList::LoadResult::Loaded);
     // Answered No: no deck, but the menus follow the passed checks.
     program.prompt.yesNoAnswers = {false};
-    outcome = UseThisDeck(ctx, list, false);
+    outcome = UseThisDeck(ctx.deckPlay, list, false);
     EXPECT_TRUE(outcome.legal);
     EXPECT_FALSE(outcome.loaded);
     EXPECT_EQ(program.prompt.shown.back().text, question);
     EXPECT_EQ(program.prompt.shown.back().caption, QStringLiteral("Tavlora V0.6.3"));
-    EXPECT_FALSE(ctx.table.DeckLoaded);
-    EXPECT_EQ(menus.count(), 1);
+    EXPECT_FALSE(ctx.duel.DeckLoaded());
+    EXPECT_TRUE(menusOpened());
+    ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
 
     // Locked: no question; loaded, shuffled, draw count back to 0.
-    ctx.table.DrawCount = 7;
+    ctx.duel.setDrawCount(7);
     program.prompt.shown.clear();
-    outcome = UseThisDeck(ctx, list, true);
+    outcome = UseThisDeck(ctx.deckPlay, list, true);
     EXPECT_TRUE(outcome.loaded);
     EXPECT_TRUE(outcome.unlock);
     EXPECT_EQ(outcome.load.main, list.NormalNum);
-    EXPECT_EQ(ctx.table.DrawCount, 0);
+    EXPECT_EQ(ctx.duel.DrawCount(), 0);
     EXPECT_EQ(ctx.table.CardsLeft, list.NormalNum);
-    EXPECT_EQ(menus.count(), 2);
+    EXPECT_TRUE(menusOpened());
     for (const auto &shown : program.prompt.shown)
         EXPECT_NE(shown.text, question);
     QList<int> order;
-    for (qsizetype i = 1; i < ctx.table.DeckCards.size(); ++i)
-        order.append(ctx.table.DeckCards[i].tableNo);
+    for (const CardRecord &card : ctx.table.DeckCards().cards())
+        order.append(card.tableNo);
     QList<int> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NE(order, sorted); // shuffled

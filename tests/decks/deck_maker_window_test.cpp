@@ -49,7 +49,7 @@ protected:
 
     DeckMakerWindow &open()
     {
-        window = std::make_unique<DeckMakerWindow>(*program.ctx, &main.window);
+        window = std::make_unique<DeckMakerWindow>(program.ctx->deckEditor, &main.window);
         window->showEditor();
         return *window;
     }
@@ -232,7 +232,7 @@ TEST_F(DeckMakerWindowTest, WithoutLobThereIsNoSetListAndNoMessage)
 {
     TestProgram small;
     small.copyFixture(QStringLiteral("small"));
-    DeckMakerWindow w(*small.ctx);
+    DeckMakerWindow w(small.ctx->deckEditor);
     w.showEditor();
     EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("Combo1"))->count(), 0);
     EXPECT_EQ(w.editor().results().rowCount(), 0);
@@ -277,7 +277,7 @@ TEST_F(DeckMakerWindowTest, SearchThroughTheControls)
     EXPECT_TRUE(level->text().isEmpty());
     ASSERT_GT(results.resultCount(), 0);
     EXPECT_EQ(window->editor()
-                  .context()
+                  .services()
                   .cards.LoadCardInfo(QStringLiteral("lob"), results.nameAt(0), false)
                   .type,
               QStringLiteral("Trap"));
@@ -330,7 +330,7 @@ TEST_F(DeckMakerWindowTest, ChoosingAResultOrAnEntryShowsTheCardAndItsArt)
     // Entries that are not deck entries leave panel and picture alone.
     click("Command3");
     program.writeFile(QStringLiteral("decks/odd.dek"), "no form at all\r\n1|Lob|Nobody Here\r\n");
-    window->editor().deckList().LoadDeck(*program.ctx,
+    window->editor().deckList().LoadDeck(program.ctx->deckServices,
                                          program.path(QStringLiteral("decks/odd.dek")));
     for (const char *odd : {"no form at all", "-SIDE DECK-", "1 Lob Nobody Here"}) {
         const QString before = panelText();
@@ -502,16 +502,16 @@ TEST_F(DeckMakerWindowTest, UseThisDeckTakesTheDeckIntoPlay)
     click("Command5");
     EXPECT_EQ(program.prompt.shown.back().text,
               QStringLiteral("Are you sure you want to use this deck?"));
-    EXPECT_FALSE(program.ctx->table.DeckLoaded);
+    EXPECT_FALSE(program.ctx->duel.DeckLoaded());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(main.gameplay->isEnabled());
     EXPECT_FALSE(main.hp->isEnabled());
 
-    program.ctx->table.DrawCount = 7;
+    program.ctx->duel.setDrawCount(7);
     click("Command5");
-    EXPECT_TRUE(program.ctx->table.DeckLoaded);
-    EXPECT_EQ(program.ctx->table.DrawCount, 0);
-    EXPECT_GE(program.ctx->table.DeckCards.size(), 41);
+    EXPECT_TRUE(program.ctx->duel.DeckLoaded());
+    EXPECT_EQ(program.ctx->duel.DrawCount(), 0);
+    EXPECT_GE(program.ctx->table.DeckCards().size(), 41);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.editor().deckList().entries().isEmpty()); // hidden, not cleared
 
@@ -567,7 +567,7 @@ TEST_F(DeckMakerWindowTest, LockedModeLeavesOnlyMovesAndUseThisDeck)
     click("Command10");
     ASSERT_EQ(entries(), deck);
     // The lock ends before the deck is loaded; the window hides before a name is asked for.
-    program.ctx->UserName.clear();
+    program.ctx->user.UserName.clear();
     QSignalSpy settings(&w, &DeckMakerWindow::settingsWindowRequested);
     QStringList seen;
     program.prompt.onShown = [&](const test::ScriptedPrompt::Shown &shown) {
@@ -582,7 +582,7 @@ TEST_F(DeckMakerWindowTest, LockedModeLeavesOnlyMovesAndUseThisDeck)
     EXPECT_EQ(program.prompt.shown.back().text,
               QStringLiteral("You dont have a username! Let me help you with that."));
     EXPECT_EQ(settings.count(), 1);
-    EXPECT_TRUE(program.ctx->table.DeckLoaded);
+    EXPECT_TRUE(program.ctx->duel.DeckLoaded());
     EXPECT_FALSE(w.isLocked());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Deck Shop"));
     for (const char *name : locked)
@@ -591,17 +591,13 @@ TEST_F(DeckMakerWindowTest, LockedModeLeavesOnlyMovesAndUseThisDeck)
 
 TEST_F(DeckMakerWindowTest, TheMenuRefusesWhileConnectedOrAfterPlayingAlone)
 {
-    window = std::make_unique<DeckMakerWindow>(*program.ctx, &main.window);
-    program.ctx->PlayedAlone = true;
+    window = std::make_unique<DeckMakerWindow>(program.ctx->deckEditor, &main.window);
+    program.ctx->duel.setPlayedAlone(true);
     window->openFromMenu();
     EXPECT_FALSE(window->isVisible());
 
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    program.ctx->link.setOpponentSocket(&socket);
+    const auto opponent = tavlora::test::connectOpponent(*program.ctx);
+    ASSERT_TRUE(opponent);
     window->openFromMenu();
     window->showEditor(); // never opened while connected
     EXPECT_FALSE(window->isVisible());
@@ -611,8 +607,8 @@ TEST_F(DeckMakerWindowTest, TheMenuRefusesWhileConnectedOrAfterPlayingAlone)
                            QStringLiteral("You cannot access this while connected to an "
                                           "opponent")}));
 
-    program.ctx->link.setOpponentSocket(nullptr);
-    program.ctx->PlayedAlone = false;
+    program.ctx->session.stop();
+    program.ctx->duel.setPlayedAlone(false);
     window->openFromMenu();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->editor().results().resultCount(), 170);
@@ -637,7 +633,7 @@ TEST_F(DeckMakerWindowTest, HandEditedDeckFilesNeverBreakTheEditor)
         click("Command4");
     }
     click("Command5");
-    EXPECT_FALSE(program.ctx->table.DeckLoaded);
+    EXPECT_FALSE(program.ctx->duel.DeckLoaded());
 }
 
 TEST_F(DeckMakerWindowTest, ClosesCleanlyWhileTheCardBoxHasFocus)

@@ -163,17 +163,18 @@ TEST_F(LegalityTest, AddingACopyHonoursTheLimitOfEachEntry)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " into " + c.entries.join('|').toStdString());
         list.setEntries(c.entries);
-        list.ComputeDeckAmount(ctx());
+        list.ComputeDeckAmount(ctx().deckServices);
         program.prompt.shown.clear();
-        const bool added =
-            addCopy(ctx(), list, QString::fromLatin1(c.set), QString::fromLatin1(c.name), c.target);
+        const bool added = addCopy(ctx().deckServices, list, QString::fromLatin1(c.set),
+                                   QString::fromLatin1(c.name), c.target);
         EXPECT_EQ(added, c.after.size() > 0);
         EXPECT_EQ(list.entries(), c.after.isEmpty() ? c.entries : c.after);
         EXPECT_EQ(lastMessage(), QString::fromLatin1(c.message));
     }
     // The added copy is counted at once.
     list.setEntries({Marker});
-    addCopy(ctx(), list, QStringLiteral("TST"), QStringLiteral("Storm Wolf"), DeckSide::Side);
+    addCopy(ctx().deckServices, list, QStringLiteral("TST"), QStringLiteral("Storm Wolf"),
+            DeckSide::Side);
     EXPECT_EQ(list.SideNum, 1);
 }
 
@@ -238,8 +239,8 @@ TEST_F(LegalityTest, MovingACopyBetweenDeckAndSideDeck)
         SCOPED_TRACE(c.entries.join('|').toStdString() + " row " + std::to_string(c.selected));
         list.setEntries(c.entries);
         program.prompt.shown.clear();
-        const bool moved =
-            moveCopy(ctx(), list, c.selected, c.target, QString::fromLatin1(c.setChoice));
+        const bool moved = moveCopy(ctx().deckServices, list, c.selected, c.target,
+                                    QString::fromLatin1(c.setChoice));
         EXPECT_EQ(moved, c.after.size() > 0);
         EXPECT_EQ(list.entries(), c.after.isEmpty() ? c.entries : c.after);
         EXPECT_EQ(lastMessage(), QString::fromLatin1(c.message));
@@ -269,7 +270,7 @@ TEST_F(LegalityTest, TheFourChecksInOrder)
         list.SideNum = qint16(c.sideDeck);
         program.prompt.shown.clear();
         EXPECT_EQ(deckLegalityProblem(list), c.message) << c.normal << " " << c.fusion;
-        EXPECT_EQ(CheckDeckLegality(ctx(), list), c.message.isEmpty());
+        EXPECT_EQ(CheckDeckLegality(ctx().notifier, list), c.message.isEmpty());
         EXPECT_EQ(program.prompt.messages(),
                   c.message.isEmpty() ? QStringList() : QStringList{c.message});
     }
@@ -290,7 +291,7 @@ TEST(BundledDecks, LoadAndPassTheLegalityChecks)
     for (const QString &file : decks) {
         SCOPED_TRACE(file.toStdString());
         DeckList list;
-        ASSERT_EQ(list.LoadDeck(ctx, QStringLiteral("decks/") + file),
+        ASSERT_EQ(list.LoadDeck(ctx.deckServices, QStringLiteral("decks/") + file),
                   DeckList::LoadResult::Loaded);
         EXPECT_EQ(deckLegalityProblem(list), QString());
         for (const QString &entry : list.entries()) {
@@ -304,7 +305,7 @@ TEST(BundledDecks, LoadAndPassTheLegalityChecks)
                 << entry.toStdString();
         }
         // Counting and loading read the entries alike: every counted copy is loaded.
-        const DeckLoadResult loaded = LoadDeckIntoQ(ctx, list);
+        const DeckLoadResult loaded = LoadDeckIntoQ(ctx.deckPlay, list);
         EXPECT_EQ(loaded.main, list.NormalNum);
         EXPECT_EQ(loaded.fusion, list.FusionNum);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 namespace tavlora::test {
 
@@ -76,7 +77,7 @@ TestProgram::TestProgram()
 {
     ctx = std::make_unique<AppContext>(dir.path(),
                                        AppContext::Services{&prompt, &clock, &random, &urls});
-    ctx->UserName = QStringLiteral("Ann");
+    ctx->user.UserName = QStringLiteral("Ann");
 }
 
 void TestProgram::writeFile(const QString &relative, const QByteArray &bytes) const
@@ -106,6 +107,18 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx)
+{
+    ctx.session.ports = SessionPorts{0, 0, 0};
+    if (!ctx.session.listen())
+        return nullptr;
+    auto peer = std::make_unique<QTcpSocket>();
+    peer->connectToHost(QHostAddress::LocalHost, ctx.session.opponentServerPort());
+    if (!QTest::qWaitFor([&] { return ctx.session.opponentConnected(); }, 5000))
+        return nullptr;
+    return peer;
+}
+
 CardRecord cardNamed(const QString &name, int tableNo)
 {
     CardRecord card;
@@ -117,8 +130,8 @@ CardRecord cardNamed(const QString &name, int tableNo)
 QStringList pileNames(const TableState &table)
 {
     QStringList names;
-    for (qsizetype i = 1; i < table.DeckCards.size(); ++i)
-        names.append(table.DeckCards[i].name);
+    for (const CardRecord &card : table.DeckCards().cards())
+        names.append(card.name);
     return names;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/app_context.h"
-#include "app/services.h"
-#include "table/random_source.h"
+#include "base/random_source.h"
+#include "base/services.h"
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -86,6 +87,10 @@ struct TestProgram {
 };
 
 QByteArray readFile(const QString &path);
+
+// Makes the context's session the host of a duel (on ports the system chooses) with a bare socket
+// as its opponent, and waits until the connection is up. Null when it could not be made.
+std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx);
 
 // A card record with only a name and a table number, for zone tests.
 CardRecord cardNamed(const QString &name, int tableNo = 0);

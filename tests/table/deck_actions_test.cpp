@@ -1,6 +1,6 @@
+#include "base/random_source.h"
 #include "support/test_support.h"
 #include "table/deck_actions.h"
-#include "table/random_source.h"
 #include "table/table_state.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,10 @@ namespace {
 // A pile of the given names in entries 1.., as the zones hold it.
 void setPile(TableState &table, const QStringList &names)
 {
-    table.DeckCards = {CardRecord{}};
+    QVector<CardRecord> pile;
     for (int i = 0; i < names.size(); ++i)
-        table.DeckCards.append(cardNamed(names[i], i + 1));
+        pile.append(cardNamed(names[i], i + 1));
+    table.DeckCards().assign(pile);
 }
 
 } // namespace
@@ -38,7 +39,7 @@ TEST(ShuffleDeck, MixesOnlyTheUndrawnCardsAndKeepsThemWhole)
     live.sort();
     EXPECT_EQ(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
     for (qsizetype i = 1; i <= 8; ++i) // each record moved whole, with its table number
-        EXPECT_EQ(names[table.DeckCards[i].tableNo - 1], table.DeckCards[i].name);
+        EXPECT_EQ(names[table.DeckCards()[i].tableNo - 1], table.DeckCards()[i].name);
 
     // The same seed gives the same order.
     TableState again;
@@ -58,7 +59,7 @@ TEST(ShuffleDeck, EmptyAndSingleCardPiles)
         ShuffleDeck(table, random);
         EXPECT_EQ(table.CardsLeft, names.count(u"A"));
         if (names.contains("A")) {
-            EXPECT_EQ(table.DeckCards[1].name, QStringLiteral("A"));
+            EXPECT_EQ(table.DeckCards()[1].name, QStringLiteral("A"));
         }
     }
     TableState fresh; // before any deck: 60 empty entries

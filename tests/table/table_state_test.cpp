@@ -1,5 +1,5 @@
+#include "base/random_source.h"
 #include "support/test_support.h"
-#include "table/random_source.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -15,30 +15,29 @@ using tavlora::test::pileNames;
 TEST(TableState, StartsWithTheEmptyZones)
 {
     TableState t;
-    EXPECT_EQ(t.DeckCards.size(), 61);
-    EXPECT_EQ(t.HandCards.size(), 1);
-    EXPECT_EQ(t.GraveCards.size(), 1);
-    EXPECT_EQ(t.FusionCards.size(), 1);
-    EXPECT_EQ(t.TableCards.size(), 122);
-    for (const auto &row : t.ZoneGrid)
-        for (qint16 cell : row)
-            EXPECT_EQ(cell, 0);
-    EXPECT_EQ(t.ConnectionMode, QStringLiteral("alone"));
+    EXPECT_EQ(t.DeckCards().size(), 61);
+    EXPECT_EQ(t.HandCards().size(), 1);
+    EXPECT_EQ(t.GraveCards().size(), 1);
+    EXPECT_EQ(t.FusionCards().size(), 1);
+    EXPECT_EQ(t.TableCards().size(), 122);
+    for (int row = 0; row < TableGeometry::Rows; ++row)
+        for (int column = 0; column < TableGeometry::Columns; ++column)
+            EXPECT_EQ(t.ZoneGrid(row, column), 0);
 }
 
 TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
 {
     TableState t;
-    t.DeckCards = {CardRecord{}, cardNamed("A", 1),       cardNamed("DRAWN", 2), cardNamed("B", 3),
-                   CardRecord{}, cardNamed("xDRAWNx", 5), cardNamed("C", 6)};
+    t.DeckCards().assign({cardNamed("A", 1), cardNamed("DRAWN", 2), cardNamed("B", 3), CardRecord{},
+                          cardNamed("xDRAWNx", 5), cardNamed("C", 6)});
     t.CompactDeck();
     EXPECT_EQ(t.CardsLeft, 3);
     EXPECT_EQ(pileNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
-    EXPECT_EQ(t.DeckCards[2].tableNo, 3); // records travel whole
-    EXPECT_TRUE(t.DeckCards[0].name.isEmpty());
+    EXPECT_EQ(t.DeckCards()[2].tableNo, 3); // records travel whole
+    EXPECT_TRUE(t.DeckCards()[0].name.isEmpty());
 
     TableState drawn;
-    drawn.DeckCards = {CardRecord{}, cardNamed("DRAWN"), cardNamed("DRAWN")};
+    drawn.DeckCards().assign({cardNamed("DRAWN"), cardNamed("DRAWN")});
     drawn.CompactDeck();
     EXPECT_EQ(drawn.CardsLeft, 0);
     EXPECT_EQ(pileNames(drawn), QStringList({"DRAWN", "DRAWN"}));
@@ -57,9 +56,9 @@ TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
         EXPECT_FALSE(t.EnsureTableSlot(bad)) << bad;
     EXPECT_EQ(changed.count(), 0);
 
-    t.TableCards.resize(10); // as after a soft reset
+    t.TableCards().setUpperBound(9); // as after a soft reset
     EXPECT_TRUE(t.EnsureTableSlot(120));
-    EXPECT_EQ(t.TableCards.size(), 122);
+    EXPECT_EQ(t.TableCards().size(), 122);
     EXPECT_TRUE(t.ControlExists(120));
     EXPECT_FALSE(t.slot(120).visible); // new controls start invisible
     EXPECT_TRUE(t.EnsureTableSlot(0));
@@ -71,13 +70,13 @@ TEST(EnsureTableSlot, LoadsControlsForValidNumbersOnly)
         s.visible = true;
         s.nameCaption = QStringLiteral("Storm Wolf");
     });
-    t.TableCards[120] = cardNamed("Storm Wolf", 120);
+    t.TableCards().set(120, cardNamed("Storm Wolf", 120));
     t.UnloadTableCard(120);
     EXPECT_FALSE(t.ControlExists(120));
     EXPECT_FALSE(t.slot(120).visible);
-    EXPECT_EQ(t.TableCards[120].name, QStringLiteral("Storm Wolf")); // the record stays
-    t.UnloadTableCard(121);                                          // out of range: nothing
-    t.updateSlot(5, [](TableSlot &s) { s.visible = true; });         // not loaded: nothing
+    EXPECT_EQ(t.TableCards()[120].name, QStringLiteral("Storm Wolf")); // the record stays
+    t.UnloadTableCard(121);                                            // out of range: nothing
+    t.updateSlot(5, [](TableSlot &s) { s.visible = true; });           // not loaded: nothing
     EXPECT_FALSE(t.slot(5).visible);
 }
 

@@ -62,7 +62,7 @@ TEST(Startup, FirstRunOnAnEmptyFolderWritesTheDefaultsBack)
     ASSERT_EQ(s.program.urls.opened.size(), 1);
     EXPECT_EQ(s.program.urls.opened[0].toString(), ctx.web.page(QStringLiteral("firsttime.html")));
 
-    EXPECT_EQ(ctx.UserName, QStringLiteral("Newbie"));
+    EXPECT_EQ(ctx.user.UserName, QStringLiteral("Newbie"));
     EXPECT_EQ(s.setting("username"), QStringLiteral("Newbie"));
     EXPECT_EQ(s.setting("slot1"), QStringLiteral("Heads or Tails?"));
     EXPECT_EQ(s.setting("slot6"), QStringLiteral("Non-Ladder!"));
@@ -87,11 +87,11 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
     const AppContext &ctx = *s.program.ctx;
     EXPECT_TRUE(s.program.prompt.shown.empty());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavlora V0.6.3"));
-    EXPECT_EQ(ctx.UserName, QStringLiteral("ab"));
+    EXPECT_EQ(ctx.user.UserName, QStringLiteral("ab"));
     EXPECT_EQ(s.setting("username"), QStringLiteral("a*b*"));
     EXPECT_EQ(ctx.logFile.DuelLogName, QStringLiteral("1-14-2003_9-5.tvla"));
-    EXPECT_EQ(ctx.OpponentName, QStringLiteral("CPU"));
-    EXPECT_EQ(ctx.table.ConnectionMode, QStringLiteral("alone"));
+    EXPECT_EQ(ctx.duel.OpponentName(), QStringLiteral("CPU"));
+    EXPECT_EQ(ctx.session.mode(), ConnectionMode::Alone);
 
     const QStringList lines = ctx.log.plainText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
@@ -138,7 +138,7 @@ TEST(Startup, ABrokenSettingsFileReadsAsEmptyAndKeepsItsBytes)
 {
     const QByteArray junk("\x00\x01\xff[settings\r\nusername\n\x00=\xfe\r\n", 24);
     StartedProgram s(junk + QByteArray(5000, 'x') + "\n[settings]\n[settings]\n");
-    EXPECT_EQ(s.program.ctx->UserName, QStringLiteral("Newbie"));
+    EXPECT_EQ(s.program.ctx->user.UserName, QStringLiteral("Newbie"));
     EXPECT_EQ(s.setting("username"), QStringLiteral("Newbie"));
     EXPECT_TRUE(tavlora::test::readFile(s.program.path(QStringLiteral("settings.ini")))
                     .startsWith(junk + QByteArray(5000, 'x')));
@@ -230,18 +230,14 @@ TEST(Presence, ReportsOnlyWhileConnectedByMinute)
 {
     TestProgram p;
     AppContext &ctx = *p.ctx;
-    ctx.UserName = QStringLiteral("A&b c");
+    ctx.user.UserName = QStringLiteral("A&b c");
     PresenceReport report(ctx, p.browser);
     p.clock.time.setTime(QTime(10, 3));
     report.tick();
     EXPECT_TRUE(p.browser.calls.isEmpty()); // not connected
 
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    ctx.link.setOpponentSocket(&socket);
+    const auto opponent = tavlora::test::connectOpponent(ctx);
+    ASSERT_TRUE(opponent);
 
     for (int minute : {3, 8, 4}) {
         p.clock.time.setTime(QTime(10, minute));

@@ -1,6 +1,6 @@
 #include "error_report.h"
 
-#include "app/app_context.h"
+#include "base/version.h"
 #include "cards/ini_file.h"
 
 #include <QLocale>
@@ -32,31 +32,31 @@ QString errorDateText(const QDateTime &when)
            locale.toString(when.time(), timeFormat.trimmed());
 }
 
-void ReportError(AppContext &ctx, const QString &funct, const QString &errName,
-                 const QString &errDesc, const QString &extra)
+void ErrorReporter::ReportError(const QString &funct, const QString &errName,
+                                const QString &errDesc, const QString &extra) const
 {
     Q_UNUSED(extra);
-    ctx.ShowMessage(errorReportMessage());
+    m_notifier.ShowMessage(errorReportMessage());
+    const ErrorCircumstances now = m_circumstances ? m_circumstances() : ErrorCircumstances{};
     const std::pair<const char *, QString> values[] = {
-        {"Username", ctx.UserName},
-        {"Version", ctx.AppVersion},
-        {"Date", errorDateText(ctx.clock().now())},
-        {"LastCard", panelFirstLine(ctx.lastCardPlayed.plainText())},
-        {"SelectedCard", panelFirstLine(ctx.selectedCard.plainText())},
+        {"Username", now.userName},
+        {"Version", appVersion()},
+        {"Date", errorDateText(m_clock.now())},
+        {"LastCard", panelFirstLine(now.lastCardText)},
+        {"SelectedCard", panelFirstLine(now.selectedCardText)},
         {"Funct", funct},
         {"ErrName", errName},
         {"ErrDesc", errDesc},
     };
-    const QString file = ctx.programPath(QStringLiteral("error.txt"));
     for (const auto &[key, value] : values) {
-        if (!WriteIniValue(QStringLiteral("Error"), QString::fromLatin1(key), value, file))
+        if (!WriteIniValue(QStringLiteral("Error"), QString::fromLatin1(key), value, m_errorFile))
             return; // nothing more to be done; the user has been told already
     }
 }
 
-void ReportError(AppContext &ctx, const QString &funct, const RuntimeError &error)
+void ErrorReporter::ReportError(const QString &funct, const RuntimeError &error) const
 {
-    ReportError(ctx, funct, QString::number(error.number), QString::fromLatin1(error.description));
+    ReportError(funct, QString::number(error.number), QString::fromLatin1(error.description));
 }
 
 } // namespace tavlora

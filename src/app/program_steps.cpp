@@ -1,0 +1,109 @@
+#include "program_steps.h"
+
+#include "app/app_context.h"
+#include "app/startup.h"
+#include "base/version.h"
+
+namespace tavlora {
+
+namespace {
+const QString Game = QStringLiteral("Game");
+
+void setMacroCaptions(AppContext &ctx)
+{
+    for (int i = 0; i < 9; ++i)
+        ctx.commands.setCaption(QStringLiteral("Macro%1").arg(i + 1), ctx.Macros.value(i));
+}
+
+// Unloads the table controls of every card number (the template, 0, stays).
+void unloadTable(TableState &table)
+{
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        table.UnloadTableCard(n);
+}
+
+void clearPanels(AppContext &ctx)
+{
+    for (CardPanel *panel : {&ctx.selectedCard, &ctx.lastCardPlayed}) {
+        panel->clear();
+        panel->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
+    }
+}
+
+void closeTableMenus(Commands &commands)
+{
+    commands.setEnabled(QStringLiteral("gameplay"), false);
+    commands.setEnabled(QStringLiteral("HP"), false);
+}
+} // namespace
+
+QString startUpState(AppContext &ctx)
+{
+    ctx.Macros = QStringList(9);
+    ctx.duel.setOpponentName(DuelState::NoOpponent);
+    ctx.log.clear();
+    ctx.ChatDocked = true;
+    ctx.commands.setVisible(QStringLiteral("VerifyUsername"), false);
+    ctx.commands.setVisible(QStringLiteral("SubmitLoss"), false);
+    ctx.logFile.DuelLogName = startupDuelLogName(ctx);
+
+    ctx.commands.setVisible(QStringLiteral("HP"), false);
+    ctx.duel.setMyLP(DuelState::StartingLP);
+    ctx.duel.setOppLP(DuelState::StartingLP);
+
+    const QString firsttime = readStartupSettings(ctx);
+    setMacroCaptions(ctx);
+
+    ctx.commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
+    ctx.table.createEmptyZones();
+    ctx.session.setMode(ConnectionMode::Alone);
+    closeTableMenus(ctx.commands);
+    ctx.duel.setCurrentPhase(DuelState::FirstPhase);
+    return firsttime;
+}
+
+void shutDown(AppContext &ctx)
+{
+    unloadTable(ctx.table);
+    if (ctx.logFile.DuelLogging)
+        ctx.logFile.WriteDuelLog(QStringLiteral("User Terminated Program\r\n"), true);
+    ctx.logFile.flush();
+}
+
+void resetGameState(AppContext &ctx)
+{
+    ctx.log.clearCardLinks();
+    ctx.session.closeOpponent();
+    ctx.duel.setMyLP(DuelState::StartingLP);
+    ctx.duel.setOppLP(DuelState::StartingLP);
+    ctx.duel.setDrawCount(0);
+    unloadTable(ctx.table);
+    ctx.table.createEmptyZones();
+    ctx.duel.setPlayedAlone(false);
+    ctx.duel.setDeckLoaded(false);
+    ctx.logFile.DuelLogging = false;
+    clearPanels(ctx);
+    ctx.session.setMode(ConnectionMode::Alone);
+    closeTableMenus(ctx.commands);
+    ctx.log.clear();
+    ctx.log.AddToLog(QStringLiteral("Game Reset!"), Game, false);
+}
+
+void softResetState(AppContext &ctx)
+{
+    const QString &name = ctx.user.UserName;
+    ctx.log.clearCardLinks();
+    ctx.duel.setMyLP(DuelState::StartingLP);
+    ctx.session.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
+    ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
+    ctx.duel.setDrawCount(0);
+    ctx.table.createEmptyZones();
+    clearPanels(ctx);
+    ctx.log.clear();
+    ctx.log.AddToLog(name + QStringLiteral("`s Game was Soft Reset!"), Game, true);
+    ctx.deckEditor.setLocked(true);
+    unloadTable(ctx.table);
+    ctx.log.AddToLog(name + QStringLiteral(" has shuffled their deck"), Game, true);
+}
+
+} // namespace tavlora

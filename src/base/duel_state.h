@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace tavlora {
+
+// The duel's own values beside the zones: life points, phase, the active card, the draw count
+// and history, whether a deck is loaded, whether the player played alone, and the opponent's
+// name. Each setter announces a change only when the value really changed, so views follow the
+// state without being told.
+class DuelState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint16 StartingLP = 8000;
+    static constexpr qint16 FirstPhase = 1;
+    static inline const QString NoOpponent = QStringLiteral("CPU");
+
+    explicit DuelState(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
+
+    qint16 MyLP() const { return m_myLP; }
+    qint16 OppLP() const { return m_oppLP; }
+    void setMyLP(qint16 value);
+    void setOppLP(qint16 value);
+
+    // 1..6 for the phases of the player's turn, 7 for the opponent's turn.
+    qint16 CurrentPhase() const { return m_phase; }
+    void setCurrentPhase(qint16 phase);
+
+    qint16 ActiveCard() const { return m_activeCard; }
+    void setActiveCard(qint16 tableNo);
+
+    qint16 DrawCount() const { return m_drawCount; }
+    void setDrawCount(qint16 count);
+
+    const QString &DrawHistory() const { return m_drawHistory; }
+    void setDrawHistory(const QString &history);
+
+    bool DeckLoaded() const { return m_deckLoaded; }
+    void setDeckLoaded(bool loaded);
+
+    bool PlayedAlone() const { return m_playedAlone; }
+    void setPlayedAlone(bool alone);
+
+    const QString &OpponentName() const { return m_opponentName; }
+    void setOpponentName(const QString &name);
+
+signals:
+    void lifePointsChanged();
+    void phaseChanged(qint16 phase);
+    void activeCardChanged(qint16 tableNo);
+    void drawCountChanged(qint16 count);
+    void drawHistoryChanged();
+    void deckLoadedChanged(bool loaded);
+    void playedAloneChanged(bool alone);
+    void opponentNameChanged(const QString &name);
+
+private:
+    qint16 m_myLP = StartingLP;
+    qint16 m_oppLP = StartingLP;
+    qint16 m_phase = FirstPhase;
+    qint16 m_activeCard = 0;
+    qint16 m_drawCount = 0;
+    QString m_drawHistory;
+    bool m_deckLoaded = false;
+    bool m_playedAlone = false;
+    QString m_opponentName = NoOpponent;
+};
+
+} // namespace tavlora

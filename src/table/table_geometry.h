@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+
+namespace tavlora {
+
+// Twip geometry of the table (1440 twips per inch).
+namespace TableGeometry {
+constexpr int CardWidth = 855;
+constexpr int CardHeight = 1215;
+constexpr int LabelHeight = 255;
+constexpr int NameLabelOffset = 220; // the name caption sits this far above the card
+constexpr int Rows = 4;
+constexpr int Columns = 7;
+constexpr std::array<int, Rows> RowTop = {65, 1400, 3695, 5030};
+constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 5250, 6285};
+constexpr int MaxTableNo = 120;
+constexpr int TableUpperBound = 121;
+constexpr int DeckUpperBound = 60;
+} // namespace TableGeometry
+
+} // namespace tavlora

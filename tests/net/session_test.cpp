@@ -1,0 +1,157 @@
+#include "net/dispatcher.h"
+#include "net/frame.h"
+#include "net/session.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tavlora;
+
+TEST(Frame, FramesTheBodyAndRemovesMarkersUntilNoneIsLeft)
+{
+    const QChar fe(0xFE);
+    const QChar ff(0xFF);
+    struct Case {
+        QString body;
+        QByteArray frame;
+    };
+    const Case cases[] = {
+        {QStringLiteral("nl~7500"), QByteArray("\xfe\xffxnl~7500\xff\xfe")},
+        // Markers inside go; single marker characters and other text stay, in Windows-1252.
+        {QStringLiteral("ch~a") + Frame::Start + u'b' + Frame::End + fe + QStringLiteral("c\u20ac"),
+         QByteArray("\xfe\xffxch~ab\xfe"
+                    "c\x80\xff\xfe")},
+        // Removing the inner end marker of FF FF FE FE joins the outer bytes into another one.
+        {QStringLiteral("ch~") + ff + ff + fe + fe, QByteArray("\xfe\xffxch~\xff\xfe")},
+        {QStringLiteral("ch~") + fe + fe + ff + ff + u'!', QByteArray("\xfe\xffxch~!\xff\xfe")},
+        {QString(), QByteArray("\xfe\xffx\xff\xfe")},
+    };
+    for (const Case &c : cases) {
+        const QByteArray frame = Frame::frameFor(c.body);
+        EXPECT_EQ(frame, c.frame) << c.body.toStdString();
+        // Whatever the body, the frame holds exactly one start and one end marker.
+        EXPECT_EQ(frame.count("\xfe\xff"), 1);
+        EXPECT_EQ(frame.count("\xff\xfe"), 1);
+    }
+}
+
+TEST(Dispatcher, HandsBodiesToTheHandlerOfTheirCodeInAnyCase)
+{
+    Dispatcher dispatcher;
+    QStringList seen;
+    dispatcher.setHandler(QStringLiteral("nl"), [&](QStringView fields) {
+        seen.append(QStringLiteral("nl:") + fields.toString());
+    });
+    dispatcher.setHandler(QStringLiteral("CH"), [&](QStringView fields) {
+        seen.append(QStringLiteral("ch:") + fields.toString());
+    });
+    EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("nl~7500")));
+    EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("NL~-1")));
+    EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("ch~<Ann> a~b")));
+    EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("nL~")));
+    for (const char *ignored : {"nl", "", "~nl", "zz~1", "n~1", "nlx~1"})
+        EXPECT_FALSE(dispatcher.ProcessMessage(QString::fromLatin1(ignored))) << ignored;
+    EXPECT_EQ(seen, QStringList({"nl:7500", "nl:-1", "ch:<Ann> a~b", "nl:"}));
+}
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+// Collects what a socket receives.
+struct Received {
+    QByteArray bytes;
+    explicit Received(QTcpSocket &socket)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [this, &socket] { bytes += socket.readAll(); });
+    }
+};
+
+} // namespace
+
+TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
+{
+    Session host;
+    host.ports = SessionPorts{0, 0, 0};
+    QStringList hostCopies;
+    host.logCopy = [&](const QString &line) { hostCopies.append(line); };
+    QSignalSpy hostMode(&host, &Session::modeChanged);
+    ASSERT_TRUE(host.listen());
+    EXPECT_EQ(host.mode(), ConnectionMode::Host);
+    EXPECT_FALSE(host.opponentConnected());
+    host.SendToOpponent(QStringLiteral("cp~2")); // nobody there: only the log copy
+
+    Session client;
+    client.ports = SessionPorts{host.opponentServerPort(), 0, 0};
+    QSignalSpy clientUp(&client, &Session::opponentConnectionChanged);
+    client.connectTo(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client.mode(), ConnectionMode::Client);
+    EXPECT_TRUE(client.connectPending());
+    ASSERT_TRUE(waitFor([&] { return client.opponentConnected() && host.opponentConnected(); }));
+    EXPECT_FALSE(client.connectPending()); // the connect timer stops once connected
+    EXPECT_EQ(clientUp.count(), 1);
+
+    // A watcher of the host.
+    QTcpSocket watcher;
+    Received atWatcher(watcher);
+    watcher.connectToHost(QHostAddress::LocalHost, host.watcherServerPort());
+    ASSERT_TRUE(waitFor([&] { return host.watcherConnected(); }));
+
+    QByteArray atClient;
+    QObject::connect(&client, &Session::received, &client, [&](Peer from, const QByteArray &bytes) {
+        if (from == Peer::Opponent)
+            atClient += bytes;
+    });
+    host.SendToOpponent(QStringLiteral("cp~3"));
+    host.relayToWatcher(QStringLiteral("nl~100"));
+    host.sendToWatcher(QStringLiteral("lc~5~x:y"));
+    const QByteArray toClient("\xfe\xffxcp~3\xff\xfe");
+    const QByteArray toWatcher("\xfe\xffxcp~3\xff\xfe\xfe\xffxnl~100\xff\xfe"
+                               "\xfe\xffxlc~5~x:y\xff\xfe");
+    ASSERT_TRUE(waitFor([&] {
+        return atClient.size() >= toClient.size() && atWatcher.bytes.size() >= toWatcher.size();
+    }));
+    EXPECT_EQ(atClient, toClient);
+    EXPECT_EQ(atWatcher.bytes, toWatcher);
+    EXPECT_EQ(hostCopies, QStringList({"Local-cp~2", "Local-cp~3"}));
+
+    // A second opponent is turned away while one is connected.
+    QTcpSocket intruder;
+    intruder.connectToHost(QHostAddress::LocalHost, host.opponentServerPort());
+    ASSERT_TRUE(waitFor([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(host.opponentConnected());
+
+    // The client leaves: the host sees it, keeps its mode, and sending skips the closed socket.
+    QSignalSpy hostDown(&host, &Session::opponentConnectionChanged);
+    client.stop();
+    EXPECT_EQ(client.mode(), ConnectionMode::Alone);
+    ASSERT_TRUE(waitFor([&] { return !host.opponentConnected(); }));
+    EXPECT_GE(hostDown.count(), 1);
+    EXPECT_EQ(host.mode(), ConnectionMode::Host);
+    host.SendToOpponent(QStringLiteral("cp~4"));
+    EXPECT_EQ(hostMode.count(), 1);
+}
+
+TEST(Session, AConnectionThatNeverComesTimesOutToAlone)
+{
+    Session client;
+    client.ports = SessionPorts{1, 0, 0}; // nothing listens on port 1
+    client.setConnectTickInterval(20);
+    QSignalSpy timedOut(&client, &Session::connectTimedOut);
+    QSignalSpy ticks(&client, &Session::connectTick);
+    client.connectTo(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(waitFor([&] { return timedOut.count() == 1; }));
+    EXPECT_EQ(ticks.count(), Session::ConnectTicks);
+    EXPECT_EQ(client.mode(), ConnectionMode::Alone);
+    EXPECT_FALSE(client.connectPending());
+    EXPECT_FALSE(client.opponentConnected());
+}
