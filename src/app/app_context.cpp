@@ -28,7 +28,8 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
                  return ErrorCircumstances{user.UserName, lastCardPlayed.plainText(),
                                            selectedCard.plainText()};
              })
-    , log(cards, session, logFile, user, duel)
+    , sender(services.sender ? *services.sender : session)
+    , log(cards, sender, logFile, user, duel)
     , deckServices{cards, settings, notifier, errors, dir}
     , deckPlay{deckServices, table, duel, log, user, *services.random, session, commands}
     , deckEditor(deckList, deckPlay, *services.clock, LanguageName)

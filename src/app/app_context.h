@@ -36,6 +36,8 @@ public:
         Clock *clock = nullptr;
         RandomSource *random = nullptr;
         UrlOpener *urls = nullptr;
+        // Where messages go; the session when none is given (tests record instead).
+        MessageSender *sender = nullptr;
     };
 
     AppContext(const QString &programDir, Services services, QObject *parent = nullptr);
@@ -67,6 +69,8 @@ public:
     DuelState duel;
     TableState table;
     Session session;
+    // Every message of the program leaves through this: the session, or what the services gave.
+    MessageSender &sender;
     Dispatcher dispatcher;
     DuelLogFile logFile;
     DuelLog log;

@@ -94,13 +94,12 @@ int main(int argc, char **argv)
     // One running program per program folder. Only another program holding the lock refuses
     // the start: a folder that cannot be written runs on, saving nothing.
     QLockFile lock(folder.path + QStringLiteral("/tavlora.lock"));
-    lock.setStaleLockTime(0);
-    const bool locked = lock.tryLock(0);
-    if (!locked && lock.error() == QLockFile::LockFailedError) {
+    const FolderLock folderLock = lockProgramFolder(lock);
+    if (folderLock == FolderLock::Taken) {
         std::fprintf(stderr, "Tavlora is already running on %s\n", qPrintable(folder.path));
         return 1;
     }
-    const bool readOnly = !locked;
+    const bool readOnly = folderLock == FolderLock::Unwritable;
     if (folder.isUserFolder || !QDir(folder.path + QStringLiteral("/sets")).exists())
         fillFromBundledData(QStringLiteral(":/bundled"), folder.path);
 

@@ -41,6 +41,14 @@ bool fillFromBundledData(const QString &bundledDir, const QString &programDir)
     return ok;
 }
 
+FolderLock lockProgramFolder(QLockFile &lock)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return FolderLock::Held;
+    return lock.error() == QLockFile::LockFailedError ? FolderLock::Taken : FolderLock::Unwritable;
+}
+
 QString readOnlyFolderMessage(const QString &programDir)
 {
     return QStringLiteral("The program folder %1 cannot be written to. Tavlora runs on, but your "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLockFile>
 #include <QString>
 
 namespace tavlora {
@@ -18,6 +19,14 @@ ProgramFolderChoice chooseProgramFolder(const QString &dirOption, const QString 
 // languages, update.html). Files already there are never overwritten. Returns false when a file
 // could not be copied.
 bool fillFromBundledData(const QString &bundledDir, const QString &programDir);
+
+// How taking the program folder's lock went.
+enum class FolderLock {
+    Held,       // this program holds the folder
+    Taken,      // another program holds it: this one must not start
+    Unwritable, // the lock file cannot be made: the program runs on, saving nothing
+};
+FolderLock lockProgramFolder(QLockFile &lock);
 
 // The notice shown once when the program folder cannot be written: the program runs on, but
 // settings, decks and logs are not saved.

@@ -94,7 +94,7 @@ void softResetState(AppContext &ctx)
     const QString &name = ctx.user.UserName;
     ctx.log.clearCardLinks();
     ctx.duel.setMyLP(DuelState::StartingLP);
-    ctx.session.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
+    ctx.sender.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
     ctx.duel.setDrawCount(0);
     ctx.table.createEmptyZones();

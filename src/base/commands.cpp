@@ -4,10 +4,10 @@ namespace tavlora {
 
 template <typename Change> void Commands::update(const QString &name, Change change)
 {
-    CommandState next = m_states.value(name);
+    const CommandState current = m_states.value(name);
+    CommandState next = current;
     change(next);
-    const auto it = m_states.constFind(name);
-    if (it != m_states.constEnd() && *it == next)
+    if (next == current)
         return;
     m_states.insert(name, next);
     emit changed(name);
