@@ -33,9 +33,9 @@ struct MainWindowUnderTest {
     explicit MainWindowUnderTest(TestProgram &program)
         : window(*program.ctx, program.browser)
     {
-        gameplay->setEnabled(false);
-        gameplay->menuAction()->setEnabled(false);
-        searchFusion->setEnabled(false);
+        // As at start-up: the table menus closed.
+        program.ctx->commands.setEnabled(QStringLiteral("gameplay"), false);
+        program.ctx->commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
     }
     MainWindow window;
     QMenu *gameplay = window.menu(QStringLiteral("gameplay"));
