@@ -142,31 +142,37 @@ void Session::adoptWatcher(QTcpSocket *socket)
             [this, socket] { emit received(Peer::Watcher, socket->readAll()); });
 }
 
-void Session::acceptOpponent()
+namespace {
+// Takes the callers waiting on a server: the first while none is connected, the others turned
+// away, since a duel has one opponent and one watcher at a time.
+template <typename Adopt> void acceptOne(QTcpServer &server, bool connected, Adopt adopt)
 {
-    while (QTcpSocket *socket = m_opponentServer.nextPendingConnection()) {
-        // One opponent at a time: a second caller is turned away.
-        if (opponentConnected()) {
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        if (connected) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        adopt(socket);
+        connected = true;
+    }
+}
+} // namespace
+
+void Session::acceptOpponent()
+{
+    acceptOne(m_opponentServer, opponentConnected(), [this](QTcpSocket *socket) {
         adoptOpponent(socket);
         emit opponentConnectionChanged(true);
-    }
+    });
 }
 
 void Session::acceptWatcher()
 {
-    while (QTcpSocket *socket = m_watcherServer.nextPendingConnection()) {
-        if (watcherConnected()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+    acceptOne(m_watcherServer, watcherConnected(), [this](QTcpSocket *socket) {
         adoptWatcher(socket);
         emit watcherConnectionChanged(true);
-    }
+    });
 }
 
 bool Session::listenForWatcher()

@@ -15,12 +15,20 @@
 using namespace tavlora;
 using tavlora::test::TestProgram;
 
-TEST(MainWindow, ClickingACardLinkShowsTheCardInTheSelectedCardPanel)
+namespace {
+// A program folder with the bundled data and a user who has been here before.
+void prepare(TestProgram &p)
 {
-    TestProgram p;
     p.copyBundledData();
     p.writeFile(QStringLiteral("settings.ini"),
                 "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=33\r\n");
+}
+} // namespace
+
+TEST(MainWindow, ClickingACardLinkShowsTheCardInTheSelectedCardPanel)
+{
+    TestProgram p;
+    prepare(p);
     MainWindow window(*p.ctx, p.browser);
     window.startUp();
     DuelLog &log = p.ctx->log;
@@ -49,9 +57,7 @@ bool activate(QWidget &window)
 TEST(MainWindow, ItemsFollowTheCoreCommandsAndShortcutsActOnlyWhereTheirMenuWould)
 {
     TestProgram p;
-    p.copyBundledData();
-    p.writeFile(QStringLiteral("settings.ini"),
-                "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=33\r\n");
+    prepare(p);
     MainWindow window(*p.ctx, p.browser);
     window.startUp();
     Commands &commands = p.ctx->commands;
