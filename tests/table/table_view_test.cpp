@@ -147,14 +147,16 @@ TEST(CardAt, FindsTheVisibleCardOnTop)
 
 TEST(TableView, PaintsEachCardWhereAClickFindsIt)
 {
-    // Pixel edges fall between twips differently at every scale; the design scale and two
-    // larger, uneven ones.
-    for (const QSize size : {QSize(521, 426), QSize(777, 613), QSize(1003, 1100)}) {
+    // Pixel edges fall between twips differently at every scale: the design scale, two larger
+    // uneven ones, and one fitted to the height where card 9's top (1914 twips) meets a pixel
+    // edge exactly.
+    for (const QSize size :
+         {QSize(521, 426), QSize(777, 613), QSize(1003, 1100), QSize(800, 430)}) {
         TableState t;
         TableView view(t);
         view.resize(size);
         showCard(t, 7, QRect(1095, 1400, 855, 1215), Qt::red);
-        showCard(t, 9, QRect(1501, 1867, 1215, 855), Qt::blue);
+        showCard(t, 9, QRect(1501, 1914, 1215, 855), Qt::blue);
         showCard(t, 4, QRect(1949, 1003, 855, 1215), Qt::yellow);
         t.bringToFront(4);
         const QRgb colors[] = {Felt, qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
