@@ -52,7 +52,7 @@ bool TableState::EnsureTableSlot(int n)
     if (!s.loaded) {
         s = TableSlot{};
         s.loaded = true;
-        emit slotChanged(n);
+        emit slotChanged(n, QRect(), s.area());
     }
     return true;
 }
@@ -64,8 +64,9 @@ void TableState::UnloadTableCard(int n)
     TableSlot &s = m_slots[size_t(n)];
     if (!s.loaded)
         return;
+    const QRect oldArea = s.area();
     s = TableSlot{};
-    emit slotChanged(n);
+    emit slotChanged(n, oldArea, QRect());
 }
 
 bool TableState::ControlExists(int n) const
@@ -76,6 +77,18 @@ bool TableState::ControlExists(int n) const
 void TableState::bringToFront(int n)
 {
     updateSlot(n, [this](TableSlot &s) { s.zOrder = ++m_topZ; });
+}
+
+int TableState::cardAt(QPoint twips) const
+{
+    int top = -1;
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) { // 0 is the template, never a card
+        const TableSlot &s = m_slots[size_t(n)];
+        if (s.loaded && s.visible && s.rect.contains(twips) &&
+            (top < 0 || s.zOrder >= m_slots[size_t(top)].zOrder))
+            top = n;
+    }
+    return top;
 }
 
 void TableState::CompactDeck()

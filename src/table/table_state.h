@@ -58,6 +58,19 @@ struct TableSlot {
         return {rect.left(), rect.bottom() + 1, TableGeometry::CardWidth,
                 TableGeometry::LabelHeight};
     }
+    // Everything the slot paints, in twips: the card with its border and the captions that show.
+    // Empty while the slot is unloaded or hidden.
+    QRect area() const
+    {
+        if (!loaded || !visible)
+            return {};
+        QRect painted = rect;
+        if (nameVisible)
+            painted |= nameRect();
+        if (counterVisible)
+            painted |= counterRect();
+        return painted;
+    }
 };
 
 // One player's side of the duel: the zones, the table numbers' controls as data, the zone grid
@@ -102,23 +115,30 @@ public:
     void CompactDeck();
 
     const TableSlot &slot(int n) const { return m_slots[size_t(n)]; }
-    // Changes a loaded slot and tells the views. Does nothing for an unloaded or invalid number.
+    // Changes a loaded slot and tells the views what it covered before and after. Does nothing for
+    // an unloaded or invalid number.
     template <typename Change> void updateSlot(int n, Change change)
     {
         if (!ControlExists(n))
             return;
-        change(m_slots[size_t(n)]);
-        emit slotChanged(n);
+        TableSlot &s = m_slots[size_t(n)];
+        const QRect oldArea = s.area();
+        change(s);
+        emit slotChanged(n, oldArea, s.area());
     }
     // Puts the controls of n above every other card.
     void bringToFront(int n);
+    // The card under a point in twips: the loaded, visible card on top whose rectangle holds the
+    // point (of equal stacking values the higher number, as it is painted last), or -1.
+    int cardAt(QPoint twips) const;
 
     // The hand list's rows: the names of the hand's cards, in order.
     QStringList handRows() const;
     QString handCaption() const;
 
 signals:
-    void slotChanged(int n);
+    // The slot's painted area before and after the change, in twips (empty when nothing showed).
+    void slotChanged(int n, QRect oldArea, QRect newArea);
     void zonesReset();
     void handChanged();
     void zoneGridChanged();

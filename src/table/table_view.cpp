@@ -1,11 +1,11 @@
 #include "table_view.h"
 
-#include "table/table_state.h"
-
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace tavlora {
@@ -16,7 +16,20 @@ constexpr double TableWidth = 7815.0;
 constexpr double TableHeight = 6380.0;
 constexpr double PlayfieldWidth = 10060.0;
 constexpr double DesignScale = 1.0 / 15.0;
+// Pixel and twip edges meet exactly at some scales; this much (in twips) keeps both directions of
+// the mapping on the same side of such an edge despite rounding in the division.
+constexpr double EdgeSlack = 1e-6;
 } // namespace
+
+const QImage &ScaledPicture::at(const QImage &source, QSize size, int &scalings)
+{
+    if (!isOf(source) || m_scaled.size() != size) {
+        m_sourceKey = source.cacheKey();
+        m_scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ++scalings;
+    }
+    return m_scaled;
+}
 
 TableView::TableView(TableState &table, QWidget *parent)
     : QWidget(parent)
@@ -25,7 +38,7 @@ TableView::TableView(TableState &table, QWidget *parent)
     setObjectName(QStringLiteral("playsurface"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_table, &TableState::slotChanged, this, [this] { update(); });
+    connect(&m_table, &TableState::slotChanged, this, &TableView::onSlotChanged);
     connect(&m_table, &TableState::zonesReset, this, [this] { update(); });
 }
 
@@ -58,25 +71,52 @@ QPoint TableView::toPixels(QPoint twips) const
 QPoint TableView::toTwips(QPoint pixels) const
 {
     const double s = scale();
-    return QPoint(int(pixels.x() / s), int(pixels.y() / s));
+    return QPoint(int(std::floor(pixels.x() / s + EdgeSlack)),
+                  int(std::floor(pixels.y() / s + EdgeSlack)));
 }
 
-QRectF TableView::toPixels(const QRect &twips) const
+QRect TableView::toPixels(const QRect &twips) const
 {
+    if (twips.isEmpty())
+        return {};
+    // Pixel p shows twip floor(p / s), so the first pixel of twip t is ceil(t * s).
     const double s = scale();
-    return QRectF(twips.x() * s, twips.y() * s, twips.width() * s, twips.height() * s);
+    const auto first = [s](int t) { return int(std::ceil((t - EdgeSlack) * s)); };
+    return QRect(
+        QPoint(first(twips.left()), first(twips.top())),
+        QPoint(first(twips.left() + twips.width()) - 1, first(twips.top() + twips.height()) - 1));
 }
 
-void TableView::paintEvent(QPaintEvent *)
+QRect TableView::paintedPixels(const QRect &area) const
 {
+    const QRect pixels = toPixels(area);
+    // A pixel of margin for the pen and the text edges.
+    return pixels.isEmpty() ? QRect() : pixels.adjusted(-1, -1, 1, 1);
+}
+
+void TableView::onSlotChanged(int n, QRect oldArea, QRect newArea)
+{
+    if (n == 0)
+        return; // the template is never painted
+    if (!m_scaledCards[size_t(n)].isOf(m_table.slot(n).picture))
+        m_scaledCards[size_t(n)].clear();
+    const QRect changed = paintedPixels(oldArea | newArea);
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+void TableView::paintEvent(QPaintEvent *event)
+{
+    const QRect dirty = event->rect();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(rect(), QColor(0x20, 0x50, 0x30));
+    painter.fillRect(dirty, QColor(0x20, 0x50, 0x30));
     if (!m_wallpaper.isNull()) {
         // The playfield covers the table at its smallest laid-out size, in table coordinates,
         // so its zones stay under the cards at every scale.
-        painter.drawImage(toPixels(QRect(0, 0, int(PlayfieldWidth), int(TableHeight))),
-                          m_wallpaper);
+        const QRect field = toPixels(QRect(0, 0, int(PlayfieldWidth), int(TableHeight)));
+        if (field.intersects(dirty))
+            painter.drawImage(field.topLeft(),
+                              m_scaledWallpaper.at(m_wallpaper, field.size(), m_picturesScaled));
     }
 
     std::array<int, TableGeometry::MaxTableNo + 1> order{};
@@ -92,12 +132,13 @@ void TableView::paintEvent(QPaintEvent *)
         if (n == 0)
             continue; // the template is never a card
         const TableSlot &s = m_table.slot(n);
-        if (!s.loaded || !s.visible)
-            continue;
-        const QRectF r = toPixels(s.rect);
+        if (!paintedPixels(s.area()).intersects(dirty))
+            continue; // hidden, or outside what is repainted
+        const QRect r = toPixels(s.rect);
         painter.fillRect(r, s.backColor);
         if (!s.picture.isNull())
-            painter.drawImage(r, s.picture);
+            painter.drawImage(r.topLeft(),
+                              m_scaledCards[size_t(n)].at(s.picture, r.size(), m_picturesScaled));
         if (s.borderVisible) {
             painter.setPen(QPen(s.borderColor, 1));
             painter.setBrush(Qt::NoBrush);

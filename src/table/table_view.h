@@ -1,15 +1,31 @@
 #pragma once
 
+#include "table/table_state.h"
+
 #include <QImage>
 #include <QWidget>
 
+#include <array>
+
 namespace tavlora {
 
-class TableState;
+// One picture kept scaled to one pixel size, made again only when the picture or the size changes.
+class ScaledPicture {
+public:
+    // The source at that size; adds one to `scalings` when it had to be scaled again.
+    const QImage &at(const QImage &source, QSize size, int &scalings);
+    bool isOf(const QImage &source) const { return m_sourceKey == source.cacheKey(); }
+    void clear() { *this = ScaledPicture{}; }
+
+private:
+    qint64 m_sourceKey = 0;
+    QImage m_scaled;
+};
 
 // The play surface: paints the wallpaper and every visible table slot at its twip geometry,
 // scaled by one factor (15 twips per pixel at the design size, more pixels as the visible table
-// grows).
+// grows). A slot's change repaints only the pixels it covered before and after, and pictures are
+// scaled once per size, not on every paint.
 class TableView : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +38,13 @@ public:
     // Pixels per twip.
     double scale() const;
     QPoint toPixels(QPoint twips) const;
+    // The twip a widget pixel shows.
     QPoint toTwips(QPoint pixels) const;
+    // Exactly the pixels whose twip (toTwips) lies in the twip rectangle, so a card is painted
+    // where a click finds it.
+    QRect toPixels(const QRect &twips) const;
+    // How many times a picture was scaled for painting (each picture once per size).
+    int picturesScaled() const { return m_picturesScaled; }
 
 signals:
     void tableMouseMoved(QPoint twips);
@@ -32,11 +54,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QRectF toPixels(const QRect &twips) const;
+    void onSlotChanged(int n, QRect oldArea, QRect newArea);
+    // The pixels that painting a twip area can touch; empty for an empty area.
+    QRect paintedPixels(const QRect &area) const;
 
     TableState &m_table;
     QImage m_wallpaper;
     int m_visibleHeight = -1;
+    ScaledPicture m_scaledWallpaper;
+    std::array<ScaledPicture, TableGeometry::MaxTableNo + 1> m_scaledCards;
+    int m_picturesScaled = 0;
 };
 
 } // namespace tavlora
