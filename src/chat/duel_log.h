@@ -21,6 +21,9 @@ public:
     // opens a web page when clicked.
     static constexpr int WebLinkProperty = 0x100001;
     static constexpr int CardLinkProperty = 0x100002;
+    // A peer's chat line arrives unlimited: AddToLog keeps the first MaxLineLength characters of
+    // the text and of the speaker and drops the rest, so a line never costs more than this much.
+    static constexpr int MaxLineLength = 4096;
 
     explicit DuelLog(AppContext &context);
 
