@@ -72,6 +72,17 @@ struct CharStyle {
     bool operator==(const CharStyle &) const = default;
 };
 
+// Gives characters a colour (merged like a character format: a link keeps its kind).
+void paint(std::vector<CharStyle> &styles, qsizetype at, qsizetype length, const QColor &colour,
+           LinkKind link = LinkKind::None)
+{
+    for (qsizetype i = at; i < at + length; ++i) {
+        styles[size_t(i)].colour = colour;
+        if (link != LinkKind::None)
+            styles[size_t(i)].link = link;
+    }
+}
+
 struct StyledText {
     QString text;
     std::vector<CharStyle> styles;
@@ -80,14 +91,6 @@ struct StyledText {
     {
         text += part;
         styles.insert(styles.end(), from.begin() + at, from.begin() + at + part.size());
-    }
-    void colour(qsizetype at, qsizetype length, const QColor &colour, LinkKind link)
-    {
-        for (qsizetype i = at; i < at + length; ++i) {
-            styles[size_t(i)].colour = colour;
-            if (link != LinkKind::None)
-                styles[size_t(i)].link = link;
-        }
     }
 };
 
@@ -190,8 +193,7 @@ void DuelLog::formatLastLine(int lineStart, QString line)
     const qsizetype g = line.lastIndexOf(u'>');
     if (g >= 0 && s >= g)
         return;
-    const std::vector<CharStyle> plain(size_t(line.size()));
-    StyledText raw{line, plain};
+    std::vector<CharStyle> styles(size_t(line.size()));
     if (g >= 0) {
         const QString who = line.mid(s + 1, g - s - 1);
         QColor colour;
@@ -202,14 +204,14 @@ void DuelLog::formatLastLine(int lineStart, QString line)
         else if (who.compare(m_ctx.OpponentName, Qt::CaseInsensitive) == 0)
             colour = LogColors::opponent();
         if (colour.isValid())
-            raw.colour(s + 1, g - s - 1, colour, LinkKind::None);
+            paint(styles, s + 1, g - s - 1, colour);
     }
 
     // 2. Card links, newest first: the newest "{" before the newest "}" left of the markup
     // rendered last. Everything right of a rendered markup stays as it is, so the line is built
-    // from its end and each part of it is looked at once.
-    std::vector<std::pair<qsizetype, QString>>
-        parts; // (position in line or -1, text), from the end
+    // from its end, scanning each character once. parts holds, from the end, spans of the line
+    // (their position) and rendered names (position -1).
+    std::vector<std::pair<qsizetype, QString>> parts;
     qsizetype end = line.size();
     for (;;) {
         qsizetype close = end - 1;
@@ -243,11 +245,11 @@ void DuelLog::formatLastLine(int lineStart, QString line)
         end = open;
     }
     StyledText text;
-    text.append(QStringView(line).left(end), raw.styles, 0);
+    text.append(QStringView(line).left(end), styles, 0);
     QSet<QString> shownNames;
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         if (part->first >= 0) {
-            text.append(part->second, raw.styles, part->first);
+            text.append(part->second, styles, part->first);
         } else {
             text.text += part->second;
             text.styles.resize(size_t(text.text.size()));
@@ -255,10 +257,10 @@ void DuelLog::formatLastLine(int lineStart, QString line)
         }
     }
     // A rendered name takes the link's look where it last occurs in the line, which is where it
-    // was rendered unless it occurs again further on.
+    // was rendered unless it occurs again further on: one search from the end for each name.
     for (const QString &name : shownNames)
-        text.colour(text.text.lastIndexOf(name), name.size(), LogColors::cardLink(),
-                    LinkKind::Card);
+        paint(text.styles, text.text.lastIndexOf(name), name.size(), LogColors::cardLink(),
+              LinkKind::Card);
 
     // 3. The life-point number between "(" and " LP)".
     const qsizetype p = text.text.lastIndexOf(QStringLiteral(" LP)"));
@@ -266,8 +268,7 @@ void DuelLog::formatLastLine(int lineStart, QString line)
     if (q >= 0 && p > q) {
         const QString number = text.text.mid(q + 1, p - q - 1);
         if (IsWholeNumber(number))
-            text.colour(q + 1, number.size(), LifePointColor(toWholeNumber(number)),
-                        LinkKind::None);
+            paint(text.styles, q + 1, number.size(), LifePointColor(toWholeNumber(number)));
     }
 
     // 4. Web links.
