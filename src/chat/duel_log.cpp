@@ -8,9 +8,14 @@
 #include "chat/log_colors.h"
 #include "net/message_sender.h"
 
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace tavlora {
 
@@ -39,9 +44,10 @@ QString DuelLog::unescapeChat(QString text)
     return text;
 }
 
-void DuelLog::AddToLog(const QString &rawText, const QString &speaker, bool sendAsChat)
+void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool sendAsChat)
 {
-    QString text = rawText;
+    QString text = rawText.left(MaxLineLength);
+    const QString speaker = rawSpeaker.left(MaxLineLength);
     text.remove(u'<');
     text.remove(u'>');
 
@@ -63,39 +69,140 @@ void DuelLog::AddToLog(const QString &rawText, const QString &speaker, bool send
 
 namespace {
 
-QTextCharFormat colourFormat(const QColor &colour)
+enum class LinkKind { None, Card, Web };
+
+// How one character of a line being rendered looks. The passes work on a copy of the line with
+// one style per character and the document receives the result once: editing the document (or a
+// string) in place for each link would make a line full of markup cost the square of its length.
+struct CharStyle {
+    QColor colour; // invalid: the log's default colour
+    LinkKind link = LinkKind::None;
+    bool operator==(const CharStyle &) const = default;
+};
+
+// Gives characters a colour (merged like a character format: a link keeps its kind).
+void paint(std::vector<CharStyle> &styles, qsizetype at, qsizetype length, const QColor &colour,
+           LinkKind link = LinkKind::None)
+{
+    for (qsizetype i = at; i < at + length; ++i) {
+        styles[size_t(i)].colour = colour;
+        if (link != LinkKind::None)
+            styles[size_t(i)].link = link;
+    }
+}
+
+struct StyledText {
+    QString text;
+    std::vector<CharStyle> styles;
+
+    void append(QStringView part, const std::vector<CharStyle> &from, qsizetype at)
+    {
+        text += part;
+        styles.insert(styles.end(), from.begin() + at, from.begin() + at + part.size());
+    }
+};
+
+QTextCharFormat formatOf(const CharStyle &style)
 {
     QTextCharFormat format;
-    format.setForeground(colour);
+    if (style.colour.isValid())
+        format.setForeground(style.colour);
+    if (style.link != LinkKind::None) {
+        format.setFontUnderline(true);
+        format.setProperty(style.link == LinkKind::Card ? DuelLog::CardLinkProperty
+                                                        : DuelLog::WebLinkProperty,
+                           true);
+    }
     return format;
 }
 
-QTextCharFormat linkFormat(const QColor &colour, int markProperty, const QString &target)
+// The name and set code of "{card='NAME' set='SET'}" markup. The name is taken as written
+// between its quotes (card names hold apostrophes); what the log shows is the name without them.
+struct CardMarkup {
+    QString name;
+    QString shown;
+    QString set;
+};
+
+std::optional<CardMarkup> parseCardMarkup(QStringView markup)
 {
-    QTextCharFormat format = colourFormat(colour);
-    format.setFontUnderline(true);
-    format.setProperty(markProperty, target);
-    return format;
+    QString inner = markup.mid(6, markup.size() - 7).toString();
+    inner.remove(QStringLiteral("set="), Qt::CaseInsensitive);
+    const qsizetype blank = inner.lastIndexOf(u' ');
+    if (blank < 0)
+        return std::nullopt;
+    CardMarkup card{inner.left(blank), {}, inner.mid(blank + 1)};
+    if (card.name.startsWith(u'\''))
+        card.name.remove(0, 1);
+    if (card.name.endsWith(u'\''))
+        card.name.chop(1);
+    card.shown = QString(card.name).remove(u'\'');
+    card.set.remove(u'\'');
+    if (card.set.size() != 3 || card.shown.isEmpty())
+        return std::nullopt;
+    return card;
+}
+
+// Web links: every "[link=" is paired with a "]", the newest "[link=" with the newest "]" first,
+// until a "]" no longer follows its "[link=". The markup around an address goes; the address takes
+// the link's look, an address inside another link the outer link's look.
+StyledText renderWebLinks(const StyledText &in)
+{
+    static const QString open = QStringLiteral("[link=");
+    std::vector<qsizetype> opens;
+    std::vector<qsizetype> closes;
+    for (qsizetype at = in.text.indexOf(open); at >= 0;
+         at = in.text.indexOf(open, at + open.size()))
+        opens.push_back(at);
+    for (qsizetype at = in.text.indexOf(u']'); at >= 0; at = in.text.indexOf(u']', at + 1))
+        closes.push_back(at);
+    std::vector<std::pair<qsizetype, qsizetype>> links; // newest first
+    while (links.size() < std::min(opens.size(), closes.size())) {
+        const size_t back = links.size() + 1;
+        const qsizetype k = opens[opens.size() - back];
+        const qsizetype r = closes[closes.size() - back];
+        if (r <= k)
+            break;
+        links.emplace_back(k, r);
+    }
+    if (links.empty())
+        return in;
+
+    std::vector<bool> markup(size_t(in.text.size()), false);
+    for (const auto &[k, r] : links) {
+        std::fill_n(markup.begin() + k, open.size(), true);
+        markup[size_t(r)] = true;
+    }
+    // Taken in the order of their "[link=", the links come in the order of their "]" too, so the
+    // first link that ends after a character is the outermost one that can hold it.
+    auto outer = links.rbegin();
+    StyledText out;
+    for (qsizetype i = 0; i < in.text.size(); ++i) {
+        if (markup[size_t(i)])
+            continue;
+        while (outer != links.rend() && outer->second < i)
+            ++outer;
+        out.text += in.text[i];
+        const bool inside = outer != links.rend() && outer->first < i;
+        out.styles.push_back(inside ? CharStyle{LogColors::webLink(), LinkKind::Web}
+                                    : in.styles[size_t(i)]);
+    }
+    return out;
 }
 
 } // namespace
 
-// The four rendering passes over the newest line. Positions in `line` are offsets from
-// lineStart in the document; `line` is kept equal to the document's text of that line.
+// The four rendering passes over the newest line, which AddToLog has just inserted unformatted at
+// lineStart. The rendered line replaces it in one edit.
 void DuelLog::formatLastLine(int lineStart, QString line)
 {
-    QTextCursor cursor(&m_document);
-    auto select = [&](qsizetype at, qsizetype length) {
-        cursor.setPosition(lineStart + int(at));
-        cursor.setPosition(lineStart + int(at + length), QTextCursor::KeepAnchor);
-    };
-
     // 1. The speaker's colour.
     const qsizetype s = line.lastIndexOf(u'<');
     const qsizetype g = line.lastIndexOf(u'>');
+    if (g >= 0 && s >= g)
+        return;
+    std::vector<CharStyle> styles(size_t(line.size()));
     if (g >= 0) {
-        if (s >= g)
-            return;
         const QString who = line.mid(s + 1, g - s - 1);
         QColor colour;
         if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
@@ -104,64 +211,89 @@ void DuelLog::formatLastLine(int lineStart, QString line)
             colour = LogColors::localUser();
         else if (who.compare(m_duel.OpponentName(), Qt::CaseInsensitive) == 0)
             colour = LogColors::opponent();
-        if (colour.isValid()) {
-            select(s + 1, g - s - 1);
-            cursor.mergeCharFormat(colourFormat(colour));
-        }
+        if (colour.isValid())
+            paint(styles, s + 1, g - s - 1, colour);
     }
 
-    // 2. Card links, newest first.
+    // 2. Card links, newest first: the newest "{" before the newest "}" left of the markup
+    // rendered last. Everything right of a rendered markup stays as it is, so the line is built
+    // from its end, scanning each character once. parts holds, from the end, spans of the line
+    // (their position) and rendered names (position -1).
+    std::vector<std::pair<qsizetype, QString>> parts;
+    qsizetype end = line.size();
     for (;;) {
-        const qsizetype open = line.lastIndexOf(u'{');
-        const qsizetype close = line.lastIndexOf(u'}');
-        if (open < 0 || close < 0 || open >= close)
+        qsizetype close = end - 1;
+        while (close >= 0 && line[close] != u'}' && line[close] != u'{')
+            --close;
+        if (close < 0 || line[close] == u'{')
             break;
-        const QString markup = line.mid(open, close - open + 1);
-        const QString lower = markup.toLower();
+        qsizetype open = close - 1;
+        while (open >= 0 && line[open] != u'{')
+            --open;
+        if (open < 0)
+            break;
+        const QStringView markup = QStringView(line).mid(open, close - open + 1);
+        const QString lower = markup.toString().toLower();
         if (!lower.contains(QStringLiteral("card")) || !lower.contains(QStringLiteral("set")))
             break;
-        QString inner = markup.mid(6, markup.size() - 7);
-        inner.remove(QStringLiteral("set="), Qt::CaseInsensitive);
-        inner.remove(u'\'');
-        const qsizetype blank = inner.lastIndexOf(u' ');
-        if (blank < 0)
+        const std::optional<CardMarkup> card = parseCardMarkup(markup);
+        if (!card)
             break;
-        const QString name = inner.left(blank);
-        const QString set = inner.mid(blank + 1);
-        if (set.size() != 3 || name.isEmpty())
-            break;
-        if (m_cards.LoadCardInfo(set, name, false).name == CardNames::Bad)
-            break;
-        m_cardLinks.append(name + u'|' + set);
-        select(open, markup.size());
-        cursor.insertText(name, QTextCharFormat());
-        line.replace(open, markup.size(), name);
-        const qsizetype at = line.lastIndexOf(name);
-        select(at, name.size());
-        cursor.mergeCharFormat(linkFormat(LogColors::cardLink(), CardLinkProperty, name));
+        // A set file may list the name without its apostrophes.
+        QString name = card->name;
+        if (m_cards.LoadCardInfo(card->set, name, false).name == CardNames::Bad) {
+            name = card->shown;
+            if (name == card->name ||
+                m_cards.LoadCardInfo(card->set, name, false).name == CardNames::Bad)
+                break;
+        }
+        m_cardLinks.append(name + u'|' + card->set);
+        parts.emplace_back(close + 1, line.mid(close + 1, end - close - 1));
+        parts.emplace_back(-1, card->shown);
+        end = open;
     }
-
-    // 3. The life-point number between "(" and " LP)".
-    const qsizetype p = line.lastIndexOf(QStringLiteral(" LP)"));
-    const qsizetype q = line.lastIndexOf(u'(');
-    if (q >= 0 && p > q) {
-        const QString number = line.mid(q + 1, p - q - 1);
-        if (IsWholeNumber(number)) {
-            select(q + 1, number.size());
-            cursor.mergeCharFormat(colourFormat(LifePointColor(toWholeNumber(number))));
+    StyledText text;
+    text.append(QStringView(line).left(end), styles, 0);
+    QSet<QString> shownNames;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        if (part->first >= 0) {
+            text.append(part->second, styles, part->first);
+        } else {
+            text.text += part->second;
+            text.styles.resize(size_t(text.text.size()));
+            shownNames.insert(part->second);
         }
     }
+    // A rendered name takes the link's look where it last occurs in the line, which is where it
+    // was rendered unless it occurs again further on: one search from the end for each name.
+    for (const QString &name : shownNames)
+        paint(text.styles, text.text.lastIndexOf(name), name.size(), LogColors::cardLink(),
+              LinkKind::Card);
 
-    // 4. Web links, newest first.
-    for (;;) {
-        const qsizetype close = line.lastIndexOf(u']');
-        const qsizetype open = line.lastIndexOf(QStringLiteral("[link="));
-        if (open < 0 || close < 0 || close <= open)
-            break;
-        const QString address = line.mid(open + 6, close - open - 6);
-        select(open, address.size() + 7);
-        cursor.insertText(address, linkFormat(LogColors::webLink(), WebLinkProperty, address));
-        line.replace(open, address.size() + 7, address);
+    // 3. The life-point number between "(" and " LP)".
+    const qsizetype p = text.text.lastIndexOf(QStringLiteral(" LP)"));
+    const qsizetype q = text.text.lastIndexOf(u'(');
+    if (q >= 0 && p > q) {
+        const QString number = text.text.mid(q + 1, p - q - 1);
+        if (IsWholeNumber(number))
+            paint(text.styles, q + 1, number.size(), LifePointColor(toWholeNumber(number)));
+    }
+
+    // 4. Web links.
+    const StyledText rendered = renderWebLinks(text);
+
+    QTextCursor cursor(&m_document);
+    cursor.setPosition(lineStart);
+    cursor.setPosition(lineStart + int(line.size()), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (qsizetype run = 0; run < rendered.text.size();) {
+        qsizetype next = run + 1;
+        while (next < rendered.text.size() &&
+               rendered.styles[size_t(next)] == rendered.styles[size_t(run)])
+            ++next;
+        cursor.insertText(rendered.text.mid(run, next - run),
+                          formatOf(rendered.styles[size_t(run)]));
+        run = next;
     }
 }
 
@@ -236,7 +368,8 @@ void DuelLog::clickAt(int position)
     text.remove(u',');
     const QString needle = text.toLower() + u'|';
     for (const QString &entry : m_cardLinks) {
-        if (!entry.toLower().contains(needle))
+        // The log shows a card's name without its apostrophes.
+        if (!QString(entry).remove(u'\'').toLower().contains(needle))
             continue;
         const qsizetype bar = entry.lastIndexOf(u'|');
         emit showCard(m_cards.LoadCardInfo(entry.mid(bar + 1), entry.left(bar), false));

@@ -25,6 +25,9 @@ public:
     // opens a web page when clicked.
     static constexpr int WebLinkProperty = 0x100001;
     static constexpr int CardLinkProperty = 0x100002;
+    // A peer's chat line arrives unlimited: AddToLog keeps the first MaxLineLength characters of
+    // the text and of the speaker and drops the rest, so a line never costs more than this much.
+    static constexpr int MaxLineLength = 4096;
 
     // The log reads cards for its links, sends chat lines through sender, copies local lines to
     // the duel log file and colours the speakers named by user and duel.

@@ -84,13 +84,27 @@ void DuelLogFile::writeOut(QString text)
 QString DuelLogFile::nameFor(int month, int day, int year, int hour, int minute,
                              const QString &opponent)
 {
-    return QStringLiteral("%1-%2-%3_%4-%5%6.tvla")
+    // The opponent's name comes from the peer: only letters, digits, blanks, "-" and "_" of it
+    // reach the file name, so it can name no other folder nor a hidden or unwritable file.
+    QString safe;
+    for (const QChar c : opponent) {
+        if (c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_')
+            safe += c;
+    }
+    safe = safe.trimmed().left(MaxOpponentLength);
+    if (safe.isEmpty())
+        return QStringLiteral("%1-%2-%3_%4-%5.tvla")
+            .arg(month)
+            .arg(day)
+            .arg(year)
+            .arg(hour)
+            .arg(minute);
+    return QStringLiteral("%1-%2_%3_%4_%5.tvla")
         .arg(month)
         .arg(day)
-        .arg(year)
         .arg(hour)
         .arg(minute)
-        .arg(opponent);
+        .arg(safe);
 }
 
 } // namespace tavlora

@@ -32,7 +32,13 @@ public:
     QString &buffer() { return m_buffer; }
     const QString &buffer() const { return m_buffer; }
 
-    // The duel log file name for a time: month-day-year_hour-minute, no leading zeros.
+    // Most characters of the opponent's name a duel log file name holds.
+    static constexpr int MaxOpponentLength = 64;
+
+    // The duel log file name, numbers without leading zeros: month-day-year_hour-minute.tvla at
+    // start-up, month-day_hour_minute_opponent.tvla once the opponent is known. Of the opponent's
+    // name only letters, digits, blanks, "-" and "_" are kept (at most MaxOpponentLength of
+    // them); when none are left the start-up form is used.
     static QString nameFor(int month, int day, int year, int hour, int minute,
                            const QString &opponent = {});
 

@@ -19,9 +19,33 @@ TEST(DuelLogFile, ScramblesOddPositionsDownAndEvenPositionsUp)
 
 TEST(DuelLogFile, FormsItsNameWithoutLeadingZeros)
 {
+    // At start-up the name holds the year; once the opponent is known, the opponent's name.
     EXPECT_EQ(DuelLogFile::nameFor(1, 14, 2003, 9, 5), QStringLiteral("1-14-2003_9-5.tvla"));
+    EXPECT_EQ(DuelLogFile::nameFor(1, 14, 2003, 9, 5, QStringLiteral("Bob")),
+              QStringLiteral("1-14_9_5_Bob.tvla"));
     EXPECT_EQ(DuelLogFile::nameFor(12, 1, 2026, 0, 0, QStringLiteral("Bob")),
-              QStringLiteral("12-1-2026_0-0Bob.tvla"));
+              QStringLiteral("12-1_0_0_Bob.tvla"));
+}
+
+TEST(DuelLogFile, TheOpponentsNameCannotChangeWhereTheFileGoes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("../../etc/cron.d/x"), QStringLiteral("1-14_9_5_etccrondx.tvla")},
+        {QStringLiteral("..\\..\\win.ini"), QStringLiteral("1-14_9_5_winini.tvla")},
+        {QStringLiteral("/abs"), QStringLiteral("1-14_9_5_abs.tvla")},
+        {QStringLiteral("Bo\nb\t\x01"), QStringLiteral("1-14_9_5_Bob.tvla")},
+        {QStringLiteral("C:evil*?\"<>|"), QStringLiteral("1-14_9_5_Cevil.tvla")},
+        {QStringLiteral(" Ann-Marie_2 "), QStringLiteral("1-14_9_5_Ann-Marie_2.tvla")},
+        {QStringLiteral("Zoë"), QStringLiteral("1-14_9_5_Zoë.tvla")},
+        {QString(300, u'x'), QStringLiteral("1-14_9_5_") + QString(64, u'x') + ".tvla"},
+        // Nothing usable left: the start-up form.
+        {QStringLiteral(".."), QStringLiteral("1-14-2003_9-5.tvla")},
+        {QStringLiteral("/"), QStringLiteral("1-14-2003_9-5.tvla")},
+        {QStringLiteral(" \r\n"), QStringLiteral("1-14-2003_9-5.tvla")},
+    };
+    for (const auto &[opponent, expected] : cases)
+        EXPECT_EQ(DuelLogFile::nameFor(1, 14, 2003, 9, 5, opponent), expected)
+            << opponent.toStdString();
 }
 
 TEST(DuelLogFile, BuffersUntilTheBufferIsFullOrTheDuelEnds)

@@ -2,11 +2,15 @@
 #include "chat/log_colors.h"
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace tavlora;
 using tavlora::test::TestProgram;
@@ -170,6 +174,45 @@ TEST_F(DuelLogTest, WebLinksAreRenderedAndOnlyTheyOpenPages)
     EXPECT_EQ(program.urls.opened.size(), 2);
 }
 
+TEST_F(DuelLogTest, NestedAndUnbalancedWebLinkMarkup)
+{
+    // "^" marks the characters rendered as a web link.
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {"[link=a]b]", "a]b", "^^^"},                 // the newest "]" closes the link
+        {"[link=[link=x]]", "x", "^"},                // nested: both markups go
+        {"[link=a[link=b]c]", "abc", "^^^"},          // crossed: every part is inside a link
+        {"[link=a] [link=b", "[link=a] [link=b", ""}, // the newest "[link=" has no "]": none render
+        {"x]y[link=z", "x]y[link=z", ""},
+    };
+    for (const auto &[typed, shown, marks] : cases) {
+        log().AddToLog(QString::fromLatin1(typed), QStringLiteral("W"), false);
+        EXPECT_EQ(lastLine(), QStringLiteral("<W> ") + QString::fromLatin1(shown)) << typed;
+        QString linked;
+        for (int i = 4; i < lastLine().size(); ++i)
+            linked +=
+                formatAt(lastLineStart() + i).hasProperty(DuelLog::WebLinkProperty) ? u'^' : u' ';
+        EXPECT_EQ(linked.trimmed(), QString::fromLatin1(marks)) << typed;
+    }
+}
+
+TEST_F(DuelLogTest, AnOverlongLineIsCutAndRenderedQuickly)
+{
+    // A peer's chat line is not limited on receipt: one full of links must cost neither unbounded
+    // nor quadratic time, and only its first MaxLineLength characters are kept.
+    QElapsedTimer timer;
+    timer.start();
+    log().AddToLog(QStringLiteral("[link=a]").repeated(20000), QStringLiteral("Bob"), false);
+    EXPECT_LT(timer.elapsed(), 1000);
+    ASSERT_EQ(lastLine().size(), 6 + DuelLog::MaxLineLength / 8);
+    EXPECT_EQ(lastLine(), QStringLiteral("<Bob> ") + QString(DuelLog::MaxLineLength / 8, u'a'));
+    EXPECT_EQ(colourIn(QStringLiteral("a")), LogColors::webLink());
+    EXPECT_EQ(formatAt(lastLineStart() + int(lastLine().size()) - 1).foreground().color(),
+              LogColors::webLink());
+
+    log().AddToLog(QStringLiteral("hi"), QString(DuelLog::MaxLineLength + 1, u'x'), false);
+    EXPECT_EQ(lastLine(), u'<' + QString(DuelLog::MaxLineLength, u'x') + QStringLiteral("> hi"));
+}
+
 TEST_F(DuelLogTest, OnlyHttpAddressesAreEverOpened)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -198,17 +241,48 @@ TEST_F(DuelLogTest, OnlyHttpAddressesAreEverOpened)
 
 TEST_F(DuelLogTest, ClickingACardNameShowsEveryMatchingLinkInTurn)
 {
+    // The bundled set lob holds names with a comma and with an apostrophe.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVLORA_BUNDLED_DATA "/sets/lob.ptcg"),
+                            program.path(QStringLiteral("sets/lob.ptcg"))));
+    // A set that lists a name without its apostrophe is still found through the markup.
+    program.writeFile(QStringLiteral("sets/apo.ptcg"),
+                      "[Quills Lamp]\r\ngroup=Magic\r\ntype=Magic\r\nfusion=-1\r\n");
     log().AddToLog(QStringLiteral("{card='Storm Wolf' set='tst'}"), QStringLiteral("Game"), false);
     log().AddToLog(QStringLiteral("{card='Red Storm Wolf' set='def'}"), QStringLiteral("Game"),
                    false);
-    log().AddToLog(QStringLiteral("again {card='Storm Wolf' set='tst'}, then"),
+    log().AddToLog(QStringLiteral("again {card='Storm Wolf' set='tst'}, then {card='Ash, the "
+                                  "Ember Drake' set='lob'} and {card='Kaelith's Mirror' "
+                                  "set='lob'} or {card='Quill's Lamp' set='apo'}"),
                    QStringLiteral("Game"), false);
-    QSignalSpy shown(&log(), &DuelLog::showCard);
-    log().clickAt(lastLineStart() + int(lastLine().indexOf(u"Wolf")));
-    ASSERT_EQ(shown.count(), 3);
-    EXPECT_EQ(shown.at(0).at(0).value<CardRecord>().name, QStringLiteral("Storm Wolf"));
-    EXPECT_EQ(shown.at(1).at(0).value<CardRecord>().name, QStringLiteral("Red Storm Wolf"));
-    EXPECT_EQ(shown.at(2).at(0).value<CardRecord>().set, QStringLiteral("tst"));
+    ASSERT_EQ(lastLine(), QStringLiteral("<Game> again Storm Wolf, then Ash, the Ember Drake and "
+                                         "Kaeliths Mirror or Quills Lamp"));
+
+    struct Case {
+        const char *clicked;
+        QStringList shown; // "NAME|SET" of every card shown, in order
+    };
+    const Case cases[] = {
+        // Every link whose name holds the clicked name: the last one stays on display.
+        {"Wolf", {"Storm Wolf|tst", "Red Storm Wolf|def", "Storm Wolf|tst"}},
+        // The clicked run ends at the comma, and the part after it still finds the card...
+        {"the Ember", {"Ash, the Ember Drake|lob"}},
+        // ...while "ash|" is in no link.
+        {"Ash", {}},
+        // Shown without its apostrophe, looked up with it.
+        {"Mirror", {"Kaelith's Mirror|lob"}},
+        {"Lamp", {"Quills Lamp|apo"}},
+        {"then", {}},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy shown(&log(), &DuelLog::showCard);
+        log().clickAt(lastLineStart() + int(lastLine().indexOf(QLatin1String(c.clicked))) + 1);
+        QStringList names;
+        for (const QList<QVariant> &signal : shown) {
+            const CardRecord card = signal.at(0).value<CardRecord>();
+            names.append(card.name + u'|' + card.set);
+        }
+        EXPECT_EQ(names, c.shown) << c.clicked;
+    }
 }
 
 TEST_F(DuelLogTest, ChatLinesAreEscapedForTheWire)
