@@ -3,12 +3,14 @@
 #include "base/duel_state.h"
 #include "base/notifier.h"
 #include "base/services.h"
+#include "base/settings.h"
 #include "cards/card_database.h"
 #include "cards/card_picture.h"
 #include "cards/file_util.h"
 #include "net/session.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tavlora {
 
@@ -68,8 +70,12 @@ bool DeckEditor::ReloadSet(const QString &choice, SearchFilters &filters)
     if (end == SearchEnd::MissingSetFile)
         services().notifier.ShowMessage(SearchText::MissingSetFile);
     m_results.finishFill(end == SearchEnd::Done);
-    if (end == SearchEnd::Done)
+    if (end == SearchEnd::Done) {
+        // The message stands alone: no card's colour behind it and no card's art beside it.
+        m_panel.clear();
         m_panel.setPlainText(SearchText::done(started.msecsTo(m_clock.now())));
+        emit artCleared();
+    }
 
     m_searchBusy = false;
     emit searchBusyChanged(false);
@@ -110,6 +116,26 @@ void DeckEditor::setLocked(bool locked)
         return;
     m_locked = locked;
     emit lockedChanged(locked);
+}
+
+QString DeckEditor::saveDialogStart() const
+{
+    const QDir programDir(services().programDir);
+    const QString lastDeck = services().settings.ReadSetting(QStringLiteral("lastdeck"));
+    if (FileExists(programDir.filePath(lastDeck)))
+        return programDir.filePath(lastDeck);
+    return programDir.filePath(QStringLiteral("decks"));
+}
+
+bool DeckEditor::saveDeckTo(const QString &chosen)
+{
+    QString path = chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".dek");
+    if (m_list.saveDeck(services(), path))
+        return true;
+    services().notifier.ShowMessage(QStringLiteral("Your deck was not saved."));
+    return false;
 }
 
 UseDeckOutcome DeckEditor::useThisDeck(const std::function<void()> &hideEditor)

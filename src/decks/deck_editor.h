@@ -54,8 +54,9 @@ public:
     // ReloadSet: searches the chosen set ("All" for every set) with the filters into the result
     // grid. filters comes back as the search left the boxes (a "Trap"-like choice empties the
     // number boxes). Writes the count into the grid header and "Search Done!" with the time into
-    // the panel, or on a missing set file shows its message and keeps what was found. Does
-    // nothing in the locked mode or while a search runs; returns whether it ran.
+    // the panel on white, announcing artCleared, or on a missing set file shows its message and
+    // keeps what was found. Does nothing in the locked mode or while a search runs; returns
+    // whether it ran.
     bool ReloadSet(const QString &choice, SearchFilters &filters);
     bool searchBusy() const { return m_searchBusy; }
 
@@ -70,6 +71,14 @@ public:
     void setLocked(bool locked);
     QString title() const { return m_locked ? LockedTitle : Title; }
 
+    // Save Deck: where the dialog starts. The last deck when it still exists (a relative path is
+    // taken from the program folder), else the program folder's decks folder.
+    QString saveDialogStart() const;
+    // Saves the deck list to the file the save dialog gave, with ".dek" added to a name without
+    // an extension, so that the load dialog lists it. A failed save is reported and the user is
+    // told the deck was not saved; returns whether it was saved.
+    bool saveDeckTo(const QString &chosen);
+
     // "Use this deck.": legality, the question unless locked, taking the deck into play. Leaves
     // the locked mode before a deck is taken into play from it; hideEditor hides the window once
     // the deck is in play.
@@ -78,6 +87,8 @@ public:
 signals:
     void searchBusyChanged(bool busy);
     void lockedChanged(bool locked);
+    // The panel shows a search's message, not a card: the card's art goes too.
+    void artCleared();
 
 private:
     QImage showCard(const QString &set, const QString &name);

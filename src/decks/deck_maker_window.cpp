@@ -1,10 +1,9 @@
 #include "deck_maker_window.h"
 
+#include "base/language_captions_view.h"
 #include "base/notifier.h"
 #include "base/settings.h"
 #include "cards/card_panel_view.h"
-#include "cards/file_util.h"
-#include "cards/ini_file.h"
 #include "decks/legality.h"
 #include "decks/restricted_list.h"
 
@@ -19,11 +18,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tavlora {
 
@@ -31,8 +37,8 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 
-// The captions the language file's section "deckmaker" replaces: key, control.
-constexpr std::pair<const char *, const char *> LanguageKeys[] = {
+// The captions the language file's section "deckmaker" replaces.
+constexpr LanguageCaption LanguageKeys[] = {
     {"label10", "Label10"},     {"label11", "Label11"},     {"label12", "Label12"},
     {"frame1", "Frame1"},       {"label2", "Label2"},       {"label3", "Label3"},
     {"label9", "Label9"},       {"title", nullptr},         {"label4", "Label4"},
@@ -67,6 +73,47 @@ QComboBox *operatorList(QWidget *parent, const char *name)
     return list;
 }
 
+// The card's art: square as designed, and as large as the space the window gives it, so the art
+// grows with the window instead of leaving the panels around it to stretch empty.
+class ArtBox : public QLabel {
+public:
+    static constexpr int DesignedSide = 2055 / TwipsPerPixel;
+
+    explicit ArtBox(QWidget *parent)
+        : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {DesignedSide, DesignedSide}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const int side = std::min(width(), height());
+        const QRect square((width() - side) / 2, (height() - side) / 2, side, side);
+        QPainter painter(this);
+        if (!pixmap().isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(square, pixmap());
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(square.adjusted(0, 0, -1, -1));
+    }
+};
+
+// Wide enough for the longest line of the text, so that no name breaks at its narrowest.
+int widthForLines(const QPlainTextEdit &box)
+{
+    int widest = 0;
+    const QStringList lines = box.toPlainText().split(u'\n');
+    for (const QString &line : lines)
+        widest = std::max(widest, box.fontMetrics().horizontalAdvance(line));
+    const int margins = 2 * int(std::ceil(box.document()->documentMargin())) +
+                        2 * box.frameWidth() + box.cursorWidth();
+    return widest + margins + box.verticalScrollBar()->sizeHint().width();
+}
+
 bool isEnterKey(QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -90,6 +137,7 @@ DeckMakerWindow::DeckMakerWindow(DeckEditor &editor, QWidget *mainWindow)
     connect(&list, &DeckList::entriesChanged, this, &DeckMakerWindow::refreshDeckList);
     connect(&list, &DeckList::countsChanged, this, &DeckMakerWindow::refreshCounts);
     connect(&m_editor, &DeckEditor::searchBusyChanged, this, &DeckMakerWindow::applyLock);
+    connect(&m_editor, &DeckEditor::artCleared, m_picture, &QLabel::clear);
     connect(&m_editor, &DeckEditor::lockedChanged, this, [this](bool locked) {
         if (!locked)
             m_title = DeckEditor::Title; // whatever title the language file gave
@@ -159,20 +207,17 @@ void DeckMakerWindow::buildControls()
     // The first column is narrower than a header section may be by default.
     m_grid->horizontalHeader()->setMinimumSectionSize(75 / TwipsPerPixel);
     m_grid->setColumnWidth(0, 75 / TwipsPerPixel);
-    m_grid->setColumnWidth(SearchResultsModel::SetColumn, 500 / TwipsPerPixel);
+    m_grid->setColumnWidth(SearchResultsModel::SetColumn, 500 / TwipsPerPixel); // see fitSetColumn
     m_grid->setColumnWidth(SearchResultsModel::NameColumn, 1850 / TwipsPerPixel);
     m_grid->installEventFilter(this);
     top->addWidget(m_grid, 1, 0, 2, 1);
 
     // The card.
     m_selectedCard = makeCardPanelView(this, QStringLiteral("selectedcard"), m_editor.panel());
-    m_picture = named(new QLabel(this), "Picture1");
-    m_picture->setScaledContents(true);
-    m_picture->setFixedSize(2055 / TwipsPerPixel, 2055 / TwipsPerPixel);
-    m_picture->setFrameShape(QFrame::Box);
+    m_picture = named(new ArtBox(this), "Picture1");
     auto *card = new QVBoxLayout;
     card->addWidget(m_selectedCard, 1);
-    card->addWidget(m_picture, 0, Qt::AlignHCenter);
+    card->addWidget(m_picture, 1);
     top->addLayout(card, 0, 1, 3, 1);
 
     // The buttons between the card and the deck list.
@@ -224,6 +269,7 @@ void DeckMakerWindow::buildControls()
     m_text1 = named(new QPlainTextEdit(this), "Text1");
     m_text1->setReadOnly(true);
     m_text1->setPlainText(QString(restrictedListText()).replace(QStringLiteral("\r\n"), "\n"));
+    m_text1->setFixedWidth(widthForLines(*m_text1));
     auto *note = label(this, "Label4",
                        QStringLiteral("Note: Add fusion cards to the deck as normal cards. The "
                                       "game will seperate them to the fusion deck automaticly."));
@@ -232,6 +278,11 @@ void DeckMakerWindow::buildControls()
     info->addWidget(m_text1, 1);
     info->addWidget(note);
     top->addLayout(info, 0, 4, 3, 1);
+    // The grid, the card and the deck list share the room a larger window gives.
+    top->setColumnStretch(0, 3);
+    top->setColumnStretch(1, 2);
+    top->setColumnStretch(3, 2);
+    top->setRowStretch(1, 1);
 
     // The set files, as the hidden file list holds them.
     m_file1 = named(new QListWidget(this), "File1");
@@ -295,24 +346,10 @@ bool DeckMakerWindow::eventFilter(QObject *watched, QEvent *event)
 
 void DeckMakerWindow::applyLanguage()
 {
-    if (!FileExists(m_editor.languageName()))
+    if (!applyLanguageCaptions(*this, m_editor.languageName(), QStringLiteral("deckmaker"),
+                               LanguageKeys))
         return;
-    const IniFile language = IniFile::load(m_editor.languageName());
-    for (const auto &[key, control] : LanguageKeys) {
-        const QString caption =
-            iniValueResult(language.value(QStringLiteral("deckmaker"), QString::fromLatin1(key)));
-        if (!control) {
-            m_title = caption;
-            continue;
-        }
-        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control));
-        if (auto *box = qobject_cast<QGroupBox *>(widget))
-            box->setTitle(caption);
-        else if (auto *text = qobject_cast<QLabel *>(widget))
-            text->setText(caption);
-        else if (auto *push = qobject_cast<QPushButton *>(widget))
-            push->setText(caption);
-    }
+    m_title = windowTitle(); // the lock puts it back on leaving
     applyLock();
 }
 
@@ -334,6 +371,7 @@ bool DeckMakerWindow::load(bool whileConnected)
         m_combo1->addItem(SearchText::All);
         m_combo1->addItems(m_editor.setItems());
         m_combo1->setCurrentIndex(0);
+        fitSetColumn();
         runSearch();
         break;
     case DeckEditor::SetListing::NotListed:
@@ -341,6 +379,24 @@ bool DeckMakerWindow::load(bool whileConnected)
     }
     m_editor.deckList().restoreLastDeck(m_editor.services());
     return true;
+}
+
+void DeckMakerWindow::fitSetColumn()
+{
+    // Every set code whole, measured as the grid's cells draw it, and the header above them.
+    QStyleOptionViewItem cell;
+    cell.initFrom(m_grid);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.font = m_grid->font();
+    int width = m_grid->horizontalHeader()->sectionSizeHint(SearchResultsModel::SetColumn);
+    for (const QString &item : m_editor.setItems()) {
+        cell.text = item.toUpper();
+        width =
+            std::max(width, m_grid->style()
+                                ->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), m_grid)
+                                .width());
+    }
+    m_grid->setColumnWidth(SearchResultsModel::SetColumn, width + (m_grid->showGrid() ? 1 : 0));
 }
 
 void DeckMakerWindow::showEditor()
@@ -530,11 +586,9 @@ void DeckMakerWindow::loadDeck()
 void DeckMakerWindow::saveDeck()
 {
     const QString file = m_editor.services().notifier.prompt().saveFileName(
-        QStringLiteral("Save Deck"),
-        m_editor.services().settings.ReadSetting(QStringLiteral("lastdeck")),
-        QStringLiteral("*.dek"));
+        QStringLiteral("Save Deck"), m_editor.saveDialogStart(), QStringLiteral("*.dek"));
     if (!file.isEmpty())
-        m_editor.deckList().saveDeck(m_editor.services(), file);
+        m_editor.saveDeckTo(file);
 }
 
 void DeckMakerWindow::useThisDeck()

@@ -54,6 +54,8 @@ private:
     bool load(bool whileConnected);
     void applyLanguage();
     void applyLock();
+    // Sizes the Set column to the widest set code of the set list.
+    void fitSetColumn();
 
     SearchFilters filtersFromControls() const;
     void runSearch();

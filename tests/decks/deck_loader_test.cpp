@@ -87,17 +87,31 @@ TEST_F(DeckLoaderTest, LoadsTheMainPartIntoDeckAndFusionDeck)
 
 TEST_F(DeckLoaderTest, StopsAfterFiftyNineCopiesAndDropsAnEarlierDeck)
 {
-    list.setEntries({"30 Tst Storm Wolf", "3 Tst Twin Fang Chimera", "30 Tst Ember Drake",
-                     "10 Tst Mirror Snare", Marker});
-    DeckLoadResult result = LoadDeckIntoQ(ctx().deckPlay, list);
-    EXPECT_EQ(result.main, 56);
-    EXPECT_EQ(result.fusion, 3);
-    EXPECT_EQ(table().DeckCards().size(), 57);
-    EXPECT_EQ(table().DeckCards()[56].name, QStringLiteral("Ember Drake"));
-    EXPECT_EQ(table().DeckCards()[56].tableNo, 59);
-    EXPECT_EQ(program.prompt.messages().back(),
-              QStringLiteral("56 Cards Loaded into the Main Deck.\r\n3 Cards Loaded into the "
-                             "Fusion Deck.\r\n59 Total Cards Loaded."));
+    struct Case {
+        QStringList entries;
+        const char *lastCard; // the 59th card, the last one loaded
+    };
+    const Case cases[] = {
+        {{"30 Tst Storm Wolf", "3 Tst Twin Fang Chimera", "30 Tst Ember Drake",
+          "10 Tst Mirror Snare", Marker},
+         "Ember Drake"},
+        // The last entry starts at the 59th card: all 59 load.
+        {{"55 Tst Storm Wolf", "3 Tst Twin Fang Chimera", "1 Tst Mirror Snare", Marker},
+         "Mirror Snare"},
+    };
+    DeckLoadResult result;
+    for (const Case &c : cases) {
+        list.setEntries(c.entries);
+        result = LoadDeckIntoQ(ctx().deckPlay, list);
+        EXPECT_EQ(result.main, 56) << c.lastCard;
+        EXPECT_EQ(result.fusion, 3) << c.lastCard;
+        ASSERT_EQ(table().DeckCards().size(), 57) << c.lastCard;
+        EXPECT_EQ(table().DeckCards()[56].name, QString::fromLatin1(c.lastCard));
+        EXPECT_EQ(table().DeckCards()[56].tableNo, 59) << c.lastCard;
+        EXPECT_EQ(program.prompt.messages().back(),
+                  QStringLiteral("56 Cards Loaded into the Main Deck.\r\n3 Cards Loaded into the "
+                                 "Fusion Deck.\r\n59 Total Cards Loaded."));
+    }
 
     list.setEntries({"1 Tst Mirror Snare", Marker, "3 Tst Storm Wolf"});
     result = LoadDeckIntoQ(ctx().deckPlay, list);

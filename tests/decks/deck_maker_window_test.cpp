@@ -1,3 +1,4 @@
+#include "base/error_report.h"
 #include "decks/deck_maker_window.h"
 #include "decks/restricted_list.h"
 #include "support/test_support.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -191,7 +194,6 @@ TEST_F(DeckMakerWindowTest, OpensWithItsControlsTheSetListAFirstSearchAndTheLast
               QStringLiteral("Card Name (170)"));
     EXPECT_EQ(grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Set"));
     EXPECT_EQ(grid()->columnWidth(0), 5);
-    EXPECT_EQ(grid()->columnWidth(1), 33);
     EXPECT_EQ(panelText(), QStringLiteral("Search Done!\r\nIt took 0 mil/sec"));
     EXPECT_TRUE(grid()->isEnabled());
 
@@ -320,9 +322,14 @@ TEST_F(DeckMakerWindowTest, ChoosingAResultOrAnEntryShowsTheCardAndItsArt)
         EXPECT_EQ(panelText(), boar) << round;
         EXPECT_EQ(picture->pixmap().toImage(), boarImage) << round;
     }
-    // Also after a search has written its message into the panel.
+    // The search's message stands alone: no card colour behind it, no art beside it.
+    ASSERT_NE(window->editor().panel().backgroundColor(), QColor(Qt::white));
     click("Command11");
     ASSERT_TRUE(panelText().startsWith(QStringLiteral("Search Done!")));
+    EXPECT_TRUE(picture->pixmap().isNull());
+    EXPECT_EQ(window->editor().panel().backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(child<QTextEdit>("selectedcard")->palette().color(QPalette::Base), QColor(Qt::white));
+    // Also after that, a deck entry shows its card again.
     pickEntry(QStringLiteral("1 Lob Bristleridge Boar"));
     EXPECT_EQ(panelText(), boar);
     const qint64 shownArt = picture->pixmap().cacheKey();
@@ -646,4 +653,110 @@ TEST_F(DeckMakerWindowTest, ClosesCleanlyWhileTheCardBoxHasFocus)
     ASSERT_TRUE(child<QTextEdit>("selectedcard")->hasFocus());
     window.reset(); // destroyed while shown: the box loses its focus as the window goes
     SUCCEED();
+}
+
+TEST_F(DeckMakerWindowTest, TheLayoutFitsItsTextAtMinimumAndGivesTheArtRoomWhenLarge)
+{
+    open();
+    // Every set code whole in the Set column, the widest too.
+    QComboBox *sets = child<QComboBox>("Combo1");
+    sets->setCurrentText(QStringLiteral("Mrw"));
+    emit sets->activated(sets->currentIndex());
+    ASSERT_EQ(window->editor().results().setAt(0), QStringLiteral("MRW"));
+    const QAbstractItemView *view = grid();
+    EXPECT_GE(grid()->columnWidth(SearchResultsModel::SetColumn),
+              view->sizeHintForColumn(SearchResultsModel::SetColumn));
+
+    // At its minimum size no line of the restricted list breaks.
+    window->resize(window->minimumSizeHint());
+    QApplication::processEvents();
+    auto *restricted = child<QPlainTextEdit>("Text1");
+    ASSERT_GT(restricted->document()->blockCount(), 30);
+    auto *lines =
+        qobject_cast<QPlainTextDocumentLayout *>(restricted->document()->documentLayout());
+    ASSERT_NE(lines, nullptr);
+    for (QTextBlock block = restricted->document()->begin(); block.isValid();
+         block = block.next()) {
+        lines->ensureBlockLayout(block); // only what is in view is laid out otherwise
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+    }
+    QLabel *picture = child<QLabel>("Picture1");
+    const int designed = 2055 / 15;
+    EXPECT_GE(std::min(picture->width(), picture->height()), designed);
+
+    // Large, the art grows with the window.
+    window->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_GE(std::min(picture->width(), picture->height()), 2 * designed);
+}
+
+TEST_F(DeckMakerWindowTest, SaveDeckAsANewUserMeetsIt)
+{
+    open();
+    clearDeck();
+    pickResult(QStringLiteral("Bristleridge Boar"));
+    click("Command3");
+    const QString decks = program.path(QStringLiteral("decks"));
+
+    // Where the dialog starts: the last deck while it exists (a relative one in the program
+    // folder), else the program's decks folder.
+    const QString starter = program.path(QStringLiteral("decks/starter.dek"));
+    const std::pair<QString, QString> starts[] = {
+        {QString(), decks},
+        {starter, starter},
+        {QStringLiteral("decks/starter.dek"), starter},
+        {program.path(QStringLiteral("decks/gone.dek")), decks},
+        {QStringLiteral("elsewhere/gone.dek"), decks},
+    };
+    for (const auto &[lastDeck, start] : starts) {
+        program.ctx->settings.WriteSetting(QStringLiteral("lastdeck"), lastDeck);
+        click("Command2"); // cancelled
+        EXPECT_EQ(program.prompt.shown.back().kind, QStringLiteral("save"));
+        EXPECT_EQ(program.prompt.shown.back().text, start) << lastDeck.toStdString();
+    }
+
+    // A bare name gets ".dek", so the load dialog lists it; a name with an extension keeps it.
+    const std::pair<const char *, const char *> names[] = {
+        {"decks/mine", "decks/mine.dek"},
+        {"decks/other.dek", "decks/other.dek"},
+        {"decks/notes.txt", "decks/notes.txt"},
+    };
+    for (const auto &[typed, written] : names) {
+        program.prompt.fileAnswers.push_back(program.path(QString::fromLatin1(typed)));
+        click("Command2");
+        EXPECT_TRUE(QFile::exists(program.path(QString::fromLatin1(written)))) << typed;
+        EXPECT_EQ(program.ctx->settings.ReadSetting(QStringLiteral("lastdeck")),
+                  program.path(QString::fromLatin1(written)));
+    }
+    EXPECT_FALSE(QFile::exists(program.path(QStringLiteral("decks/mine"))));
+
+    // A failed save: the error report, then the word that the deck was not saved.
+    const size_t before = program.prompt.shown.size();
+    program.prompt.fileAnswers.push_back(program.path(QStringLiteral("no such folder/mine")));
+    click("Command2");
+    const QStringList shown = messagesSince(before + 1); // after the dialog
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.front(), QStringLiteral("message:") + errorReportMessage());
+    EXPECT_EQ(shown.back(), QStringLiteral("message:Your deck was not saved."));
+    EXPECT_EQ(program.ctx->settings.ReadSetting(QStringLiteral("lastdeck")),
+              program.path(QStringLiteral("decks/notes.txt")));
+}
+
+TEST_F(DeckMakerWindowTest, ADeckInPlayWithoutAUserNameAsksTheMainWindowForTheSettings)
+{
+    program.ctx->settings.WriteSetting(QStringLiteral("lastdeck"),
+                                       program.path(QStringLiteral("decks/starter.dek")));
+    DeckMakerWindow &w = main.window.deckMaker();
+    w.showEditor();
+    QSignalSpy settings(&main.window, &MainWindow::settingsWindowRequested);
+    auto *use = w.findChild<QPushButton *>(QStringLiteral("Command5"));
+    program.ctx->user.UserName.clear();
+    QTest::mouseClick(use, Qt::LeftButton);
+    ASSERT_TRUE(program.ctx->duel.DeckLoaded());
+    EXPECT_EQ(settings.count(), 1);
+
+    // With a name the settings window stays closed.
+    program.ctx->user.UserName = QStringLiteral("Ann");
+    QTest::mouseClick(use, Qt::LeftButton);
+    EXPECT_EQ(settings.count(), 1);
 }
