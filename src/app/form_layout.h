@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/table_geometry.h"
+
 #include <QSize>
 
 namespace tavlora {
@@ -24,7 +26,7 @@ struct FormLayout {
 namespace FormDesign {
 constexpr int MinWidth = 9400;
 constexpr int MinHeight = 7500;
-constexpr int TwipsPerPixel = 15;
+constexpr int TwipsPerPixel = Twips::PerDesignPixel;
 } // namespace FormDesign
 
 FormLayout FormAResize(QSize windowTwips, bool chatDocked);

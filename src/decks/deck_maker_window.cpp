@@ -6,6 +6,7 @@
 #include "cards/card_panel_view.h"
 #include "decks/legality.h"
 #include "decks/restricted_list.h"
+#include "table/table_geometry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,7 +36,7 @@ namespace tavlora {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+constexpr int TwipsPerPixel = Twips::PerDesignPixel;
 
 // The captions the language file's section "deckmaker" replaces.
 constexpr LanguageCaption LanguageKeys[] = {

@@ -4,7 +4,14 @@
 
 namespace tavlora {
 
-// Twip geometry of the table (1440 twips per inch).
+// Twips: 1440 to the inch. At the windows' design size a pixel is 15 twips; windows and the table
+// grow from there.
+namespace Twips {
+constexpr int PerInch = 1440;
+constexpr int PerDesignPixel = 15;
+} // namespace Twips
+
+// Twip geometry of the table.
 namespace TableGeometry {
 constexpr int CardWidth = 855;
 constexpr int CardHeight = 1215;

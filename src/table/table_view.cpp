@@ -15,7 +15,7 @@ namespace {
 constexpr double TableWidth = 7815.0;
 constexpr double TableHeight = 6380.0;
 constexpr double PlayfieldWidth = 10060.0;
-constexpr double DesignScale = 1.0 / 15.0;
+constexpr double DesignScale = 1.0 / Twips::PerDesignPixel;
 // Pixel and twip edges meet exactly at some scales; this much (in twips) keeps both directions of
 // the mapping on the same side of such an edge despite rounding in the division.
 constexpr double EdgeSlack = 1e-6;
