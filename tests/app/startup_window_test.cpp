@@ -226,6 +226,29 @@ TEST(Shutdown, NoKeepsTheProgramRunningAndYesUnloadsTheTable)
     EXPECT_FALSE(tavlora::test::readFile(s.program.path(ctx.logFile.DuelLogName)).isEmpty());
 }
 
+TEST(Startup, AWallpaperIsReadWithThePictureLimits)
+{
+    StartedProgram s("[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=33\r\n");
+    TableView &table = *s.window->tableView();
+    const QImage felt = table.wallpaper();
+    ASSERT_FALSE(felt.isNull());
+    // A GIF that claims 60000 x 60000 pixels is not decoded; the table keeps its wallpaper.
+    QByteArray huge("GIF89a");
+    huge += QByteArray::fromHex("60ea60ea000000"
+                                "2c0000000060ea60ea00"
+                                "02024c01003b");
+    s.program.writeFile(QStringLiteral("playfields/huge.gif"), huge);
+    s.window->SetWallpaper(s.program.path(QStringLiteral("playfields/huge.gif")));
+    EXPECT_EQ(table.wallpaper(), felt);
+    s.window->SetWallpaper(s.program.path(QStringLiteral("playfields/none.gif")));
+    EXPECT_EQ(table.wallpaper(), felt);
+    QImage small(8, 6, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(s.program.path(QStringLiteral("playfields/red.png"))));
+    s.window->SetWallpaper(s.program.path(QStringLiteral("playfields/red.png")));
+    EXPECT_EQ(table.wallpaper().size(), QSize(8, 6));
+}
+
 TEST(Presence, ReportsOnlyWhileConnectedByMinute)
 {
     TestProgram p;
