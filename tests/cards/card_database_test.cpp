@@ -186,11 +186,12 @@ TEST_F(CardDatabaseTest, SetsReadWithoutKeepingThemStayWhole)
 {
     // Sets that are not kept share one read buffer; a document in hand must not change when the
     // next set is read into it.
-    FileStamp stamp;
-    const auto def = db().setFile(QStringLiteral("def"), &stamp, false);
+    CardDatabase::SetFileLocation where;
+    const auto def = db().setFile(QStringLiteral("def"), &where, false);
     const auto tst = db().setFile(QStringLiteral("tst"), nullptr, false);
     ASSERT_TRUE(def && tst);
-    EXPECT_EQ(stamp, fileStamp(db().setFilePath(QStringLiteral("def"))));
+    EXPECT_EQ(where.path, program.path(QStringLiteral("sets/def.ptcg")));
+    EXPECT_EQ(where.stamp, fileStamp(where.path));
     EXPECT_EQ(CardDatabase::cardStatsFrom(*def, QStringLiteral("Red Storm Wolf")).atk,
               QStringLiteral("1700"));
     EXPECT_EQ(CardDatabase::cardStatsFrom(*tst, QStringLiteral("Storm Wolf")).group,
