@@ -40,14 +40,7 @@ QMap<QString, QString> CardDatabase::listSetFiles() const
 
 QString CardDatabase::otherCasePath(const QString &code) const
 {
-    const auto folder = folderStamp(setsFolder());
-    if (!folder)
-        return {};
-    if (folder != m_listedFolder) {
-        m_listedFiles = listSetFiles();
-        m_listedFolder = folder;
-    }
-    const QString name = m_listedFiles.value(code);
+    const QString name = listSetFiles().value(code);
     return name.isEmpty() ? name : setsFolder() + u'/' + name;
 }
 
@@ -99,39 +92,33 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, SetFile
     // A set held in memory costs one status call to confirm; a set read for the first time takes
     // its stamp from the read itself.
     const auto it = m_cache.constFind(key);
-    if (it != m_cache.constEnd()) {
-        const auto now = locateSetFile(key);
-        if (!now) {
-            m_cache.remove(key);
-            return nullptr;
-        }
-        if (now->path == it->where.path && now->stamp == it->where.stamp) {
-            if (where)
-                *where = *now;
-            return it->ini;
-        }
+    if (it != m_cache.constEnd() && fileStamp(it->where.path) == it->where.stamp) {
+        if (where)
+            *where = it->where;
+        return it->ini;
     }
     SetFileLocation read;
-    std::shared_ptr<const IniFile> ini;
     // A set that is not kept is read into the one buffer such reads share: the document holds it
     // only until the reader lets it go.
     QByteArray fresh;
     QByteArray &bytes = keep ? fresh : m_readBuffer;
-    const bool whole = trySetFilePaths(key, [&](const QString &path) {
+    bool whole = false;
+    const bool found = trySetFilePaths(key, [&](const QString &path) {
         read.path = path;
-        return readFileInto(path, bytes, &read.stamp);
+        whole = readFileInto(path, bytes, &read.stamp);
+        if (whole)
+            return true;
+        // A file that is there but cannot be read in one piece is read the slower way.
+        const auto stamp = fileStamp(path);
+        read.stamp = stamp.value_or(FileStamp{});
+        return stamp.has_value();
     });
-    if (whole) {
-        ini = std::make_shared<const IniFile>(IniFile::fromBytes(bytes));
-    } else {
-        const auto now = locateSetFile(key);
-        if (!now) {
-            m_cache.remove(key);
-            return nullptr;
-        }
-        read = *now;
-        ini = std::make_shared<const IniFile>(IniFile::load(read.path));
+    if (!found) {
+        m_cache.remove(key);
+        return nullptr;
     }
+    const auto ini = std::make_shared<const IniFile>(whole ? IniFile::fromBytes(bytes)
+                                                           : IniFile::load(read.path));
     if (keep)
         m_cache.insert(key, Cached{ini, read});
     else

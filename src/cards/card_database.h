@@ -34,7 +34,7 @@ public:
         FileStamp stamp;
     };
     // The set's file, nothing for an invalid code or when there is none. One status call when the
-    // file's name is lower-case.
+    // file's name is lower-case; a listing of the folder after that when it is not.
     std::optional<SetFileLocation> locateSetFile(const QString &set) const;
     // The path of the set's file; empty for an invalid code or when there is none.
     QString setFilePath(const QString &set) const;
@@ -102,7 +102,8 @@ private:
     // order for a code several names spell.
     QMap<QString, QString> listSetFiles() const;
     // The path of a set file named in other letter case than its lower-cased code; empty when
-    // there is none. The folder is listed again only when it changed.
+    // there is none. The folder is listed each time: only a set file missing under its
+    // lower-cased name comes here, and what is found is kept by whoever asked.
     QString otherCasePath(const QString &code) const;
     // Calls found(path) with the set file's lower-cased path, then with the other-case path, until
     // it returns true; false when neither did.
@@ -111,8 +112,6 @@ private:
     QString m_programDir;
     mutable QHash<QString, Cached> m_cache;
     mutable QByteArray m_readBuffer;
-    mutable std::optional<FileStamp> m_listedFolder;
-    mutable QMap<QString, QString> m_listedFiles;
 };
 
 // True for the Boolean text for true: True in any letter case, or a non-zero whole number.
