@@ -305,13 +305,10 @@ bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
     return sectionName(section).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-int IniFile::sectionIndex(QStringView section, int hint) const
+int IniFile::sectionIndex(QStringView section) const
 {
     ensureSections();
     const QStringView wanted = trimBlanksView(section);
-    // Sections are unique without regard to case, so a hint that matches is the section.
-    if (hint >= 0 && hint < m_sections.size() && sectionNameMatches(m_sections[hint], wanted))
-        return hint;
     const auto [begin, end] = m_byHash.equal_range(foldedHash(wanted));
     for (auto it = begin; it != end; ++it) {
         if (sectionNameMatches(m_sections[*it], wanted))

@@ -33,9 +33,8 @@ public:
     // A missing or unreadable file gives an empty document.
     static IniFile load(const QString &path);
 
-    // The section's handle, -1 when it is missing. hint is a handle to try first: a reader going
-    // through the sections in file order finds each one without a hash lookup.
-    int sectionIndex(QStringView section, int hint = -1) const;
+    // The section's handle, -1 when it is missing.
+    int sectionIndex(QStringView section) const;
     // The value with the lookup rule (cut to 749 characters, trimmed); empty when missing.
     QString value(int section, const QString &key) const;
     // The same for a key the program spells out (always lower-case ASCII).

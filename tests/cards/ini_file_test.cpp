@@ -190,10 +190,10 @@ TEST(WriteIniValue, AWriteThatCannotHappenLeavesTheFileAlone)
                                dir.filePath(QStringLiteral("no/such/folder/x.ini"))));
 }
 
-TEST(IniFile, SectionsAreFoundWhateverTheHint)
+TEST(IniFile, SectionsAreFoundByNameInAnyCase)
 {
-    // Many small sections (more than a document of this size is first prepared for), names in
-    // other letter cases and beyond ASCII, and later duplicates that must never be found.
+    // Many small sections, names in other letter cases and beyond ASCII, and later duplicates
+    // that must never be found.
     QByteArray bytes = "[Caf\xe9 Noir]\r\nk=cafe\r\n[  Spaced  ]\r\nk=spaced\r\n"
                        "[A Rather Long Card Name Of Many Words]\r\nk=long\r\n"
                        "[Dark Mage]\r\nk=dark\r\n";
@@ -222,11 +222,8 @@ TEST(IniFile, SectionsAreFoundWhateverTheHint)
         {QStringLiteral("Caf\u00e9"), QString()},
     };
     for (const Lookup &l : lookups) {
-        const int found = ini.sectionIndex(l.name);
-        EXPECT_EQ(ini.value(found, QStringLiteral("k")), l.value) << l.name.toStdString();
-        // A hint is only a first guess: right, wrong or out of range, the answer is the same.
-        for (const int hint : {found, found + 1, 0, 5000, -7})
-            EXPECT_EQ(ini.sectionIndex(l.name, hint), found) << l.name.toStdString() << hint;
+        EXPECT_EQ(ini.value(ini.sectionIndex(l.name), QStringLiteral("k")), l.value)
+            << l.name.toStdString();
     }
     EXPECT_EQ(ini.sectionNames().front(), QStringLiteral("Caf\u00e9 Noir"));
     EXPECT_EQ(ini.sectionNames().back(), QStringLiteral("n399"));
