@@ -131,6 +131,26 @@ std::optional<FileStamp> stampIf(const QString &path, bool folder)
 
 } // namespace
 
+FolderStamps::FolderStamps(const QString &folder)
+    : m_folder(folder)
+    , m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{}
+
+FolderStamps::~FolderStamps()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
+{
+    struct stat st;
+    if (m_fd < 0 || name.isEmpty() || name.contains('/') ||
+        ::fstatat(m_fd, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
+
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
     if (path.isEmpty())
@@ -176,6 +196,19 @@ std::optional<FileStamp> stampIf(const QString &path, bool folder)
 }
 
 } // namespace
+
+FolderStamps::FolderStamps(const QString &folder)
+    : m_folder(folder)
+{}
+
+FolderStamps::~FolderStamps() = default;
+
+std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
+{
+    if (name.isEmpty() || name.contains('/'))
+        return std::nullopt;
+    return fileStamp(m_folder + u'/' + QFile::decodeName(name));
+}
 
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {

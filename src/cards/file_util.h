@@ -37,6 +37,24 @@ std::optional<FileStamp> fileStamp(const QString &path);
 // The same for a folder: its time changes whenever a file in it is made, removed or renamed.
 std::optional<FileStamp> folderStamp(const QString &path);
 
+// Stamps of files in one folder, asked for by name: a reader checking many files of a folder
+// walks the folder's path once, when this is made, instead of at every file.
+class FolderStamps {
+public:
+    explicit FolderStamps(const QString &folder);
+    ~FolderStamps();
+    FolderStamps(const FolderStamps &) = delete;
+    FolderStamps &operator=(const FolderStamps &) = delete;
+
+    // The stamp of the regular file of that name (as QFile::encodeName gives it, no separator)
+    // in the folder; nothing when there is none.
+    std::optional<FileStamp> of(const QByteArray &name) const;
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+};
+
 // The bytes of a regular file, or nothing when it cannot be opened or read (a missing file among
 // them). stamp, when given, gets the stamp of the file as it was read.
 std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp = nullptr);

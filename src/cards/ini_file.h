@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 namespace tavlora {
@@ -167,12 +168,20 @@ struct FoldedWords {
     {
         if (text.size() > 16)
             return {};
-        quint64 words[2] = {};
-        for (qsizetype i = 0; i < text.size(); ++i)
-            words[i / 8] |= quint64(static_cast<unsigned char>(text[i])) << (8 * (i % 8));
-        if ((words[0] | words[1]) & 0x8080808080808080ull)
+        const quint64 head = pack(text.first(std::min<qsizetype>(text.size(), 8)));
+        const quint64 tail = text.size() > 8 ? pack(text.sliced(8)) : 0;
+        if ((head | tail) & 0x8080808080808080ull)
             return {};
-        return {lower(words[0]), lower(words[1]), text.size()};
+        return {lower(head), lower(tail), text.size()};
+    }
+
+    // Up to eight bytes in one word, the first lowest.
+    static constexpr quint64 pack(QByteArrayView bytes)
+    {
+        quint64 word = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        return word;
     }
 
     friend constexpr bool operator==(const FoldedWords &, const FoldedWords &) = default;

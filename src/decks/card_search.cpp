@@ -6,6 +6,8 @@
 #include "decks/search_results_model.h"
 #include "table/card_record.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
@@ -360,7 +362,8 @@ CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
     ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
-        const auto word = FoldedWords::of(key);
+        // None of the names is longer than five letters.
+        const auto word = key.size() <= 5 ? FoldedWords::of(key) : FoldedWords{};
         for (int k = 0; k < KeyCount; ++k) {
             if (word != names[k])
                 continue;
@@ -413,7 +416,10 @@ struct CardSearch::SetData {
         qsizetype begin;
         qsizetype size;
     };
+    QString code;                        // lower-cased
     QString path;                        // of the set file
+    QByteArray fileName;                 // of the set file in the sets folder
+    QByteArray indexName;                // of the index in the sets folder
     QString shown;                       // the set list's text upper-cased, as the grid shows it
     FileStamp stamp;                     // of the set file these were taken from
     QString text;                        // the card-name index
@@ -502,13 +508,13 @@ bool CardSearch::readStats(const IniFile &ini, qsizetype count,
 }
 
 std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
-                                                         SearchEnd &end)
+                                                         const FolderStamps &stamps, SearchEnd &end)
 {
     // Two questions to the file system per set and search: the stamps of the set file and of the
     // index tell whether what we hold for the set is current. When the set file is to be read
     // anyway, the read tells its stamp.
     std::shared_ptr<SetData> data = m_sets.value(item);
-    const QString code = item.toLower();
+    const QString code = data ? data->code : item.toLower();
     std::shared_ptr<const IniFile> ini;
     std::optional<CardDatabase::SetFileLocation> where;
     if (withStats && (!data || !data->hasStats())) {
@@ -518,14 +524,14 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             where = read;
     } else {
         if (data) {
-            if (const auto stamp = fileStamp(data->path))
+            if (const auto stamp = stamps.of(data->fileName))
                 where = CardDatabase::SetFileLocation{data->path, *stamp};
         }
         if (!where) // a set new to us, or its file renamed
             where = m_db.locateSetFile(code);
     }
     if (!where || (data && (data->path != where->path || data->stamp != where->stamp ||
-                            fileStamp(m_db.indexFilePath(code)) != data->indexStamp))) {
+                            stamps.of(data->indexName) != data->indexStamp))) {
         m_sets.remove(item);
         data.reset();
     }
@@ -535,7 +541,10 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
     }
     if (!data) {
         auto fresh = std::make_shared<SetData>();
+        fresh->code = code;
         fresh->path = where->path;
+        fresh->fileName = QFile::encodeName(QFileInfo(where->path).fileName());
+        fresh->indexName = QFile::encodeName(QFileInfo(m_db.indexFilePath(code)).fileName());
         fresh->shown = item.toUpper();
         fresh->stamp = where->stamp;
         fresh->text = indexText(code, fresh->indexStamp);
@@ -573,10 +582,11 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     Criteria criteria(filters);
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
+    const FolderStamps stamps(m_db.setsFolder());
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;
-        const std::shared_ptr<SetData> set = prepare(item, criteria.needsStats(), end);
+        const std::shared_ptr<SetData> set = prepare(item, criteria.needsStats(), stamps, end);
         if (!set)
             break;
         if (criteria.filtersNames() && set->starts.size() != set->names.size())

@@ -108,7 +108,9 @@ public:
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    std::shared_ptr<SetData> prepare(const QString &item, bool withStats, SearchEnd &end);
+    // stamps are those of the sets folder.
+    std::shared_ptr<SetData> prepare(const QString &item, bool withStats,
+                                     const FolderStamps &stamps, SearchEnd &end);
     // The text of the set's card-name index, built first when missing, and the stamp of the
     // index file it was read from (nothing when it could not be written and was built in memory).
     QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;

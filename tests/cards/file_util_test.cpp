@@ -2,6 +2,7 @@
 #include "cards/file_util.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -183,6 +184,15 @@ TEST(ReadFileBytes, ReadsWholeFilesAndTellsTheirStamp)
     EXPECT_EQ(fileStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
     EXPECT_EQ(folderStamp(path), std::nullopt);
     EXPECT_EQ(folderStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
+
+    // The same stamps asked for by name in the folder, and only for a file right in it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+    ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("inner/c.bin"))));
+    const FolderStamps inFolder(dir.path());
+    EXPECT_EQ(inFolder.of("b.bin"), stamp);
+    for (const char *name : {"missing", "", "inner", "inner/c.bin", "../x"})
+        EXPECT_EQ(inFolder.of(name), std::nullopt) << name;
+    EXPECT_EQ(FolderStamps(dir.filePath(QStringLiteral("missing"))).of("b.bin"), std::nullopt);
 
     // A folder's stamp changes as a file is made in it.
     const auto folder = folderStamp(dir.path());
