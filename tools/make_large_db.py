@@ -1,15 +1,16 @@
 #!/usr/bin/python3
-"""Write a large card database for the search benchmarks: 300 set files holding
-12,000 cards, into FOLDER/sets (so FOLDER can serve as a program folder):
+"""Write a large card database: 300 set files holding 12,000 cards, into
+FOLDER/sets (so FOLDER can serve as a program folder):
 
-    /usr/bin/python3 tools/make_large_db.py FOLDER
+    python3 tools/make_large_db.py FOLDER [--sets N] [--cards N]
 
-The cards are made up but shaped like real ones: every kind of card, names of
-two to five words, card texts of 60 to 749 characters, some errata. The output
-is byte-identical on every run and identical to what bench/large_db.cpp writes;
-both draw from the same small generator, so keep the two in step.
+The benchmarks run it on first use; the tests make a smaller pool with it. The
+cards are made up but shaped like real ones: every kind of card, names of two
+to five words, card texts of 60 to 749 characters, some errata. The output is
+byte-identical on every run with the same sizes.
 """
 
+import argparse
 import os
 import sys
 
@@ -54,7 +55,7 @@ TEXT_WORDS = (
 
 
 class Generator:
-    """A 32-bit linear congruential generator; bench/large_db.cpp has the same one."""
+    """A 32-bit linear congruential generator: the same pool on every machine."""
 
     def __init__(self, seed):
         self.state = seed & 0xFFFFFFFF
@@ -67,10 +68,10 @@ class Generator:
         return items[self.next(len(items))]
 
 
-def set_codes():
+def set_codes(set_count):
     """Three-letter codes, all different (7919 is prime to 26**3), "lob" among them."""
     codes = []
-    for i in range(SET_COUNT):
+    for i in range(set_count):
         v = (i * 7919 + 1234) % (26 ** 3)
         codes.append(chr(97 + v // 676) + chr(97 + v // 26 % 26) + chr(97 + v % 26))
     if "lob" not in codes:
@@ -78,11 +79,12 @@ def set_codes():
     return codes
 
 
-def set_sizes(gen):
+def set_sizes(gen, set_count, card_count):
+    """Sizes in pairs around the mean."""
     sizes = []
-    per_set = CARD_COUNT // SET_COUNT
-    for _ in range(SET_COUNT // 2):
-        d = gen.next(16)
+    per_set = card_count // set_count
+    for _ in range(set_count // 2):
+        d = gen.next(min(16, per_set))
         sizes += [per_set + d, per_set - d]
     return sizes
 
@@ -175,14 +177,20 @@ def set_file_text(gen, size):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: make_large_db.py FOLDER\n")
-        return 2
-    sets_dir = os.path.join(sys.argv[1], "sets")
+    parser = argparse.ArgumentParser(description="Write a large card database.")
+    parser.add_argument("folder")
+    parser.add_argument("--sets", type=int, default=SET_COUNT,
+                        help="an even number of set files, at most 17576")
+    parser.add_argument("--cards", type=int, default=CARD_COUNT,
+                        help="at least one card per set file")
+    args = parser.parse_args()
+    if args.sets < 2 or args.sets % 2 or args.sets > 26 ** 3 or args.cards < args.sets:
+        parser.error("--sets must be even, 2 to 17576, and --cards at least --sets")
+    sets_dir = os.path.join(args.folder, "sets")
     os.makedirs(sets_dir, exist_ok=True)
     gen = Generator(20021202)
-    sizes = set_sizes(gen)
-    for code, size in zip(set_codes(), sizes):
+    sizes = set_sizes(gen, args.sets, args.cards)
+    for code, size in zip(set_codes(args.sets), sizes):
         with open(os.path.join(sets_dir, code + ".ptcg"), "wb") as f:
             f.write(set_file_text(gen, size).encode("cp1252"))
     return 0

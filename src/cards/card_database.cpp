@@ -24,11 +24,51 @@ bool CardDatabase::isValidSetCode(const QString &set)
     return true;
 }
 
-QString CardDatabase::setFilePath(const QString &set) const
+QMap<QString, QString> CardDatabase::listSetFiles() const
+{
+    QMap<QString, QString> files;
+    // The name filter matches without regard to case, so "ABC.PTCG" is listed too.
+    const QStringList names =
+        QDir(setsFolder()).entryList({QStringLiteral("*.ptcg")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString code = name.left(name.size() - 5);
+        if (isValidSetCode(code) && !files.contains(code.toLower()))
+            files.insert(code.toLower(), name);
+    }
+    return files;
+}
+
+QString CardDatabase::otherCasePath(const QString &code) const
+{
+    const QString name = listSetFiles().value(code);
+    return name.isEmpty() ? name : setsFolder() + u'/' + name;
+}
+
+template <typename Found> bool CardDatabase::trySetFilePaths(const QString &code, Found found) const
+{
+    if (found(setsFolder() + u'/' + code + QStringLiteral(".ptcg")))
+        return true;
+    const QString other = otherCasePath(code);
+    return !other.isEmpty() && found(other);
+}
+
+std::optional<CardDatabase::SetFileLocation> CardDatabase::locateSetFile(const QString &set) const
 {
     if (!isValidSetCode(set))
-        return {};
-    return setsFolder() + u'/' + set.toLower() + QStringLiteral(".ptcg");
+        return std::nullopt;
+    std::optional<SetFileLocation> location;
+    trySetFilePaths(set.toLower(), [&](const QString &path) {
+        if (const auto stamp = fileStamp(path))
+            location = SetFileLocation{path, *stamp};
+        return location.has_value();
+    });
+    return location;
+}
+
+QString CardDatabase::setFilePath(const QString &set) const
+{
+    const auto location = locateSetFile(set);
+    return location ? location->path : QString();
 }
 
 QString CardDatabase::indexFilePath(const QString &set) const
@@ -40,54 +80,51 @@ QString CardDatabase::indexFilePath(const QString &set) const
 
 bool CardDatabase::setExists(const QString &set) const
 {
-    return FileExists(setFilePath(set));
+    return locateSetFile(set).has_value();
 }
 
-std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, FileStamp *stamp,
+std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, SetFileLocation *where,
                                                      bool keep) const
 {
-    const QString path = setFilePath(set);
-    if (path.isEmpty())
+    if (!isValidSetCode(set))
         return nullptr;
     const QString key = set.toLower();
     // A set held in memory costs one status call to confirm; a set read for the first time takes
     // its stamp from the read itself.
     const auto it = m_cache.constFind(key);
-    if (it != m_cache.constEnd()) {
-        const auto now = fileStamp(path);
-        if (!now) {
-            m_cache.remove(key);
-            return nullptr;
-        }
-        if (*now == it->stamp) {
-            if (stamp)
-                *stamp = *now;
-            return it->ini;
-        }
+    if (it != m_cache.constEnd() && fileStamp(it->where.path) == it->where.stamp) {
+        if (where)
+            *where = it->where;
+        return it->ini;
     }
-    FileStamp read;
-    std::shared_ptr<const IniFile> ini;
+    SetFileLocation read;
     // A set that is not kept is read into the one buffer such reads share: the document holds it
     // only until the reader lets it go.
     QByteArray fresh;
     QByteArray &bytes = keep ? fresh : m_readBuffer;
-    if (readFileInto(path, bytes, &read)) {
-        ini = std::make_shared<const IniFile>(IniFile::fromBytes(bytes));
-    } else {
-        const auto now = fileStamp(path);
-        if (!now) {
-            m_cache.remove(key);
-            return nullptr;
-        }
-        read = *now;
-        ini = std::make_shared<const IniFile>(IniFile::load(path));
+    bool whole = false;
+    const bool found = trySetFilePaths(key, [&](const QString &path) {
+        read.path = path;
+        whole = readFileInto(path, bytes, &read.stamp);
+        if (whole)
+            return true;
+        // A file that is there but cannot be read in one piece is read the slower way.
+        const auto stamp = fileStamp(path);
+        read.stamp = stamp.value_or(FileStamp{});
+        return stamp.has_value();
+    });
+    if (!found) {
+        m_cache.remove(key);
+        return nullptr;
     }
+    const auto ini = std::make_shared<const IniFile>(whole ? IniFile::fromBytes(bytes)
+                                                           : IniFile::load(read.path));
     if (keep)
         m_cache.insert(key, Cached{ini, read});
     else
         m_cache.remove(key);
-    if (stamp)
-        *stamp = read;
+    if (where)
+        *where = read;
     return ini;
 }
 
@@ -102,7 +139,8 @@ bool isTrueText(const QString &text)
     const QString t = trimBlanks(text);
     if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
         return true;
-    return IsWholeNumber(t) && toWholeNumber(t) != 0;
+    const std::optional<qint16> number = wholeNumberOf(QStringView(t));
+    return number && *number != 0;
 }
 
 namespace {
@@ -186,17 +224,7 @@ CardRecord CardDatabase::LoadCardStats(const QString &set, const QString &name) 
 
 QStringList CardDatabase::setCodes() const
 {
-    QDir dir(setsFolder());
-    QStringList codes;
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.ptcg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &file : files) {
-        const QString code = file.left(file.size() - 5);
-        if (isValidSetCode(code))
-            codes.append(code.toLower());
-    }
-    codes.removeDuplicates();
-    return codes;
+    return listSetFiles().keys();
 }
 
 QString CardDatabase::buildIndexText(const QString &setFileText)
@@ -218,9 +246,10 @@ bool CardDatabase::ensureIndex(const QString &set) const
         return false;
     if (FileExists(indexPath))
         return true;
-    if (!setExists(set))
+    const QString setPath = setFilePath(set);
+    if (setPath.isEmpty())
         return false;
-    return WriteTextFile(buildIndexText(ReadTextFile(setFilePath(set))), indexPath);
+    return WriteTextFile(buildIndexText(ReadTextFile(setPath)), indexPath);
 }
 
 std::optional<QString> CardDatabase::indexText(const QString &set, FileStamp *stamp) const

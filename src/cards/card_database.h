@@ -5,6 +5,7 @@
 #include "cards/ini_file.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ namespace tavlora {
 // The card database: the set files in <program folder>/sets. Each set file is parsed once and
 // kept in memory until it changes on disk, so looking a card up reads no file. Set codes are
 // validated (letters and digits only) before they become paths; anything else is a missing set.
+// Codes are compared without regard to case: a set file is looked for under its lower-cased name
+// first, then under the name the folder holds in other letter case ("Mrw.ptcg").
 class CardDatabase {
 public:
     explicit CardDatabase(QString programDir);
@@ -24,16 +27,26 @@ public:
     QString setsFolder() const { return m_programDir + QStringLiteral("/sets"); }
 
     static bool isValidSetCode(const QString &set);
-    // <program folder>/sets/<set lower-cased>.ptcg, empty for an invalid code.
+
+    // A set file as it is on disk.
+    struct SetFileLocation {
+        QString path;
+        FileStamp stamp;
+    };
+    // The set's file, nothing for an invalid code or when there is none. One status call when the
+    // file's name is lower-case; a listing of the folder after that when it is not.
+    std::optional<SetFileLocation> locateSetFile(const QString &set) const;
+    // The path of the set's file; empty for an invalid code or when there is none.
     QString setFilePath(const QString &set) const;
+    // <program folder>/sets/<set lower-cased>.cnl, empty for an invalid code.
     QString indexFilePath(const QString &set) const;
     bool setExists(const QString &set) const;
 
     // The parsed set file, or null when the set does not exist. Re-parsed when the file changed.
-    // stamp, when given, gets the stamp of the file the document was parsed from. A set read
-    // afresh is kept for later lookups unless keep is false: a pass over the whole pool (the
+    // where, when given, gets the path and stamp of the file the document was parsed from. A set
+    // read afresh is kept for later lookups unless keep is false: a pass over the whole pool (the
     // search) takes what it needs from each set and lets the bytes go.
-    std::shared_ptr<const IniFile> setFile(const QString &set, FileStamp *stamp = nullptr,
+    std::shared_ptr<const IniFile> setFile(const QString &set, SetFileLocation *where = nullptr,
                                            bool keep = true) const;
 
     // One key of one card, with the INI value rule (cut to 749 characters, trimmed).
@@ -83,8 +96,19 @@ public:
 private:
     struct Cached {
         std::shared_ptr<const IniFile> ini;
-        FileStamp stamp;
+        SetFileLocation where;
     };
+    // The set files in the folder: set code (lower-cased) to file name, the first name in name
+    // order for a code several names spell.
+    QMap<QString, QString> listSetFiles() const;
+    // The path of a set file named in other letter case than its lower-cased code; empty when
+    // there is none. The folder is listed each time: only a set file missing under its
+    // lower-cased name comes here, and what is found is kept by whoever asked.
+    QString otherCasePath(const QString &code) const;
+    // Calls found(path) with the set file's lower-cased path, then with the other-case path, until
+    // it returns true; false when neither did.
+    template <typename Found> bool trySetFilePaths(const QString &code, Found found) const;
+
     QString m_programDir;
     mutable QHash<QString, Cached> m_cache;
     mutable QByteArray m_readBuffer;

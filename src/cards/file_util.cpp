@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
-#include <cmath>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -26,56 +27,65 @@ bool FileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-namespace {
-
-// A plain decimal number: optional sign, digits, optional fraction. Exponents, hex and thousands
-// separators are not whole numbers for us.
-bool parseDecimal(const QString &trimmed, double &value)
+std::optional<qint16> wholeNumberOf(QByteArrayView text)
 {
-    int i = 0;
-    const int n = int(trimmed.size());
-    if (i < n && (trimmed[i] == u'-' || trimmed[i] == u'+'))
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && blank(text[i]))
         ++i;
+    while (end > i && blank(text[end - 1]))
+        --end;
+    const bool negative = i < end && text[i] == '-';
+    if (i < end && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    // The whole part, held no larger than it takes to be out of range.
+    int value = 0;
     int digits = 0;
-    while (i < n && trimmed[i].isDigit() && trimmed[i].unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && trimmed[i] == u'.') {
-        ++i;
-        while (i < n && trimmed[i].isDigit() && trimmed[i].unicode() < 128) {
-            ++i;
-            ++digits;
+    for (; i < end && digit(text[i]); ++i, ++digits)
+        value = std::min(value * 10 + (text[i] - '0'), 100000);
+    // The fraction only decides the rounding: its first digit, and whether any after it is not 0.
+    int firstFraction = 0;
+    bool moreFraction = false;
+    if (i < end && text[i] == '.') {
+        for (const qsizetype first = ++i; i < end && digit(text[i]); ++i, ++digits) {
+            if (i == first)
+                firstFraction = text[i] - '0';
+            else
+                moreFraction = moreFraction || text[i] != '0';
         }
     }
-    if (digits == 0 || i != n)
-        return false;
-    bool ok = false;
-    value = trimmed.toDouble(&ok);
-    return ok;
+    if (digits == 0 || i != end)
+        return std::nullopt;
+    if (firstFraction > 5 || (firstFraction == 5 && (moreFraction || value % 2 == 1)))
+        ++value;
+    value = negative ? -value : value;
+    if (value < -32768 || value > 32767)
+        return std::nullopt;
+    return qint16(value);
 }
 
-} // namespace
+std::optional<qint16> wholeNumberOf(QStringView text)
+{
+    // No character beyond ASCII is part of a number, so the text is read as the bytes it would be.
+    QVarLengthArray<char, 32> bytes(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() >= 128)
+            return std::nullopt;
+        bytes[i] = char(text[i].unicode());
+    }
+    return wholeNumberOf(QByteArrayView(bytes.data(), bytes.size()));
+}
 
 bool IsWholeNumber(const QString &text)
 {
-    const QString trimmed = trimBlanks(text);
-    if (trimmed.isEmpty())
-        return false;
-    double value = 0;
-    if (!parseDecimal(trimmed, value))
-        return false;
-    const double rounded = std::nearbyint(value); // banker's rounding in the default mode
-    return rounded >= -32768.0 && rounded <= 32767.0;
+    return wholeNumberOf(QStringView(text)).has_value();
 }
 
 qint16 toWholeNumber(const QString &text)
 {
-    if (!IsWholeNumber(text))
-        return 0;
-    double value = 0;
-    parseDecimal(trimBlanks(text), value);
-    return qint16(std::nearbyint(value));
+    return wholeNumberOf(QStringView(text)).value_or(0);
 }
 
 #ifdef Q_OS_UNIX
@@ -120,6 +130,26 @@ std::optional<FileStamp> stampIf(const QString &path, bool folder)
 }
 
 } // namespace
+
+FolderStamps::FolderStamps(const QString &folder)
+    : m_folder(folder)
+    , m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{}
+
+FolderStamps::~FolderStamps()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
+{
+    struct stat st;
+    if (m_fd < 0 || name.isEmpty() || name.contains('/') ||
+        ::fstatat(m_fd, name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampOf(st);
+}
 
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {
@@ -166,6 +196,19 @@ std::optional<FileStamp> stampIf(const QString &path, bool folder)
 }
 
 } // namespace
+
+FolderStamps::FolderStamps(const QString &folder)
+    : m_folder(folder)
+{}
+
+FolderStamps::~FolderStamps() = default;
+
+std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
+{
+    if (name.isEmpty() || name.contains('/'))
+        return std::nullopt;
+    return fileStamp(m_folder + u'/' + QFile::decodeName(name));
+}
 
 bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
 {

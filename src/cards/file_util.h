@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -11,11 +12,17 @@ namespace tavlora {
 // False for an empty path; otherwise true exactly when path names an existing file.
 bool FileExists(const QString &path);
 
-// True when text, trimmed of blanks, converts to a signed 16-bit whole number: a decimal number
-// that rounds into -32768..32767.
+// The signed 16-bit whole number text stands for: trimmed of blanks, a plain decimal (a sign,
+// digits, a fraction) that rounds half to even into -32768..32767. Nothing for anything else:
+// exponents, hex, separators and every character beyond ASCII. The bytes are ASCII text as it
+// stands in a file, so a set file's numbers are read without decoding them.
+std::optional<qint16> wholeNumberOf(QByteArrayView text);
+std::optional<qint16> wholeNumberOf(QStringView text);
+
+// True when text is a whole number as wholeNumberOf reads it.
 bool IsWholeNumber(const QString &text);
 
-// The value IsWholeNumber accepted, rounded half to even; 0 when it is not a whole number.
+// The value IsWholeNumber accepted; 0 when it is not a whole number.
 qint16 toWholeNumber(const QString &text);
 
 // What tells one version of a file from another: its modification time and size.
@@ -29,6 +36,24 @@ struct FileStamp {
 std::optional<FileStamp> fileStamp(const QString &path);
 // The same for a folder: its time changes whenever a file in it is made, removed or renamed.
 std::optional<FileStamp> folderStamp(const QString &path);
+
+// Stamps of files in one folder, asked for by name: a reader checking many files of a folder
+// walks the folder's path once, when this is made, instead of at every file.
+class FolderStamps {
+public:
+    explicit FolderStamps(const QString &folder);
+    ~FolderStamps();
+    FolderStamps(const FolderStamps &) = delete;
+    FolderStamps &operator=(const FolderStamps &) = delete;
+
+    // The stamp of the regular file of that name (as QFile::encodeName gives it, no separator)
+    // in the folder; nothing when there is none.
+    std::optional<FileStamp> of(const QByteArray &name) const;
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+};
 
 // The bytes of a regular file, or nothing when it cannot be opened or read (a missing file among
 // them). stamp, when given, gets the stamp of the file as it was read.

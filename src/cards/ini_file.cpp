@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace tavlora {
 
@@ -20,18 +21,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// A section header: "[" at the start of the trimmed line; the name runs to the first "]".
-bool sectionHeader(const QString &trimmed, QString &name)
-{
-    if (!trimmed.startsWith(u'['))
-        return false;
-    qsizetype close = trimmed.indexOf(u']', 1);
-    if (close < 0)
-        close = trimmed.size();
-    name = trimBlanks(trimmed.mid(1, close - 1));
-    return true;
 }
 
 char16_t foldAscii(char16_t c)
@@ -46,7 +35,7 @@ constexpr quint64 HighBits = 0x8080808080808080ull;
 // Eight ASCII characters, A-Z lowered, mixed into the hash at once.
 quint64 mixFoldedWord(quint64 h, quint64 word)
 {
-    h = (h ^ lowerAsciiWord(word)) * HashPrime;
+    h = (h ^ FoldedWords::lower(word)) * HashPrime;
     return h ^ (h >> 32);
 }
 
@@ -200,7 +189,7 @@ void IniFile::ensureSections() const
     // Each header ends the lines of the one before. A later section of a name already seen is
     // never consulted: it and its lines are dropped.
     m_sections.reserve(size / 256);
-    m_slots.assign(std::bit_ceil(size_t(size / 128) + 16), -1);
+    m_byHash.reserve(size / 256);
     int open = -1; // the section whose lines run until the next header
     qsizetype pos = m_textStart;
     Header header{};
@@ -263,50 +252,14 @@ bool IniFile::forEachListedSection(qsizetype count,
 
 bool IniFile::addSection(const Section &section) const
 {
-    const int first = firstWithHash(section.hash);
-    if (first < 0) {
-        if ((m_sections.size() + 1) * 2 > qsizetype(m_slots.size())) {
-            // Keep at most half the slots taken: the table is made anew, twice the size.
-            m_slots.assign(m_slots.size() * 2, -1);
-            for (qsizetype i = 0; i < m_sections.size(); ++i) {
-                if (firstWithHash(m_sections[i].hash) < 0)
-                    m_slots[freeSlot(m_sections[i].hash)] = int(i);
-            }
-        }
-        m_slots[freeSlot(section.hash)] = int(m_sections.size());
-    } else {
-        const QString name = sectionName(section);
-        int last = first;
-        for (int i = first; i >= 0; i = m_sections[i].nextSameHash) {
-            if (sectionNameMatches(m_sections[i], name))
-                return false;
-            last = i;
-        }
-        m_sections[last].nextSameHash = int(m_sections.size());
+    const auto [begin, end] = m_byHash.equal_range(section.hash);
+    for (auto it = begin; it != end; ++it) {
+        if (sectionNameMatches(m_sections[*it], sectionName(section)))
+            return false;
     }
+    m_byHash.insert(section.hash, int(m_sections.size()));
     m_sections.append(section);
     return true;
-}
-
-int IniFile::firstWithHash(size_t hash) const
-{
-    if (m_slots.empty())
-        return -1;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const int section = m_slots[i];
-        if (section < 0 || m_sections[section].hash == hash)
-            return section;
-    }
-}
-
-size_t IniFile::freeSlot(size_t hash) const
-{
-    const size_t mask = m_slots.size() - 1;
-    size_t i = hash & mask;
-    while (m_slots[i] >= 0)
-        i = (i + 1) & mask;
-    return i;
 }
 
 IniFile IniFile::parse(const QString &text)
@@ -352,16 +305,14 @@ bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
     return sectionName(section).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-int IniFile::sectionIndex(QStringView section, int hint) const
+int IniFile::sectionIndex(QStringView section) const
 {
     ensureSections();
     const QStringView wanted = trimBlanksView(section);
-    // Sections are unique without regard to case, so a hint that matches is the section.
-    if (hint >= 0 && hint < m_sections.size() && sectionNameMatches(m_sections[hint], wanted))
-        return hint;
-    for (int i = firstWithHash(foldedHash(wanted)); i >= 0; i = m_sections[i].nextSameHash) {
-        if (sectionNameMatches(m_sections[i], wanted))
-            return i;
+    const auto [begin, end] = m_byHash.equal_range(foldedHash(wanted));
+    for (auto it = begin; it != end; ++it) {
+        if (sectionNameMatches(m_sections[*it], wanted))
+            return *it;
     }
     return -1;
 }
@@ -491,6 +442,45 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
     return iniValueResult(IniFile::load(file).value(section, key.toLower()));
 }
 
+QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView line) const
+{
+    const auto encode = [this](QStringView text) {
+        return m_utf8 ? text.toUtf8() : toWin1252(text);
+    };
+    const QByteArray newLine = encode(line) + QByteArray("\r\n");
+    QByteArray out = m_bytes;
+    // A last line without its line end gets one, so a line can follow it; a place at the old end
+    // is then after it.
+    if (out.size() > m_textStart && !out.endsWith('\n'))
+        out.append("\r\n");
+    const auto place = [&](qsizetype at) { return at == m_bytes.size() ? out.size() : at; };
+
+    const int index = sectionIndex(section);
+    if (index < 0)
+        return out + encode(u'[' + section.toString() + u']') + QByteArray("\r\n") + newLine;
+    const Body body{m_sections[index].bodyBegin, m_sections[index].bodyEnd};
+    const char *data = m_bytes.constData();
+    qsizetype pos = body.begin;
+    Entry entry{};
+    while (nextKeyLine(pos, body.end, entry)) {
+        if (!keyMatches(entry, key))
+            continue;
+        qsizetype lineStart = entry.keyBegin;
+        while (lineStart > body.begin && data[lineStart - 1] != '\n')
+            --lineStart;
+        return out.replace(lineStart, place(pos) - lineStart, newLine);
+    }
+    qsizetype after = body.begin; // the end of the last line that is not blank
+    for (pos = body.begin; pos < body.end;) {
+        const LineBounds bounds = lineAt(data, pos, body.end);
+        const Span content = trimmedSpan(data, pos, bounds.contentEnd);
+        pos = bounds.next;
+        if (content.begin < content.end)
+            after = pos;
+    }
+    return out.insert(place(after), newLine);
+}
+
 namespace {
 
 // Newlines inside a name or value would write extra lines into the file: a value could then plant
@@ -500,28 +490,6 @@ QString oneLine(QString text)
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
-}
-
-struct RawLine {
-    QByteArray bytes; // the line as stored, with its line end
-    QString trimmed;  // its text, trimmed, for matching
-};
-
-QVector<RawLine> splitLines(const QByteArray &bytes)
-{
-    QVector<RawLine> lines;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        end = end < 0 ? bytes.size() : end + 1;
-        const QByteArray raw = bytes.mid(pos, end - pos);
-        QByteArray content = raw;
-        while (content.endsWith('\n') || content.endsWith('\r'))
-            content.chop(1);
-        lines.append({raw, trimBlanks(fromWin1252(content))});
-        pos = end;
-    }
-    return lines;
 }
 
 } // namespace
@@ -536,57 +504,9 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
             return false;
         old = in.readAll();
     }
-    const QString wantedSection = oneLine(section).trimmed();
     const QString wantedKey = oneLine(key).trimmed();
-    const QByteArray newLine =
-        toWin1252(wantedKey.toUpper() + u'=' + oneLine(value)) + QByteArray("\r\n");
-
-    QVector<RawLine> lines = splitLines(old);
-    // A last line without its line end gets one, so a line can follow it.
-    if (!lines.isEmpty() && !lines.back().bytes.endsWith('\n'))
-        lines.back().bytes.append("\r\n");
-
-    qsizetype sectionAt = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (sectionHeader(lines[i].trimmed, name) &&
-            name.compare(wantedSection, Qt::CaseInsensitive) == 0) {
-            sectionAt = i;
-            break;
-        }
-    }
-
-    if (sectionAt < 0) {
-        lines.append({toWin1252(u'[' + wantedSection + u']') + QByteArray("\r\n"), {}});
-        lines.append({newLine, {}});
-    } else {
-        qsizetype lastContent = sectionAt;
-        qsizetype keyAt = -1;
-        QString ignored;
-        for (qsizetype i = sectionAt + 1; i < lines.size(); ++i) {
-            if (sectionHeader(lines[i].trimmed, ignored))
-                break;
-            if (lines[i].trimmed.isEmpty())
-                continue;
-            lastContent = i;
-            const qsizetype eq = lines[i].trimmed.indexOf(u'=');
-            if (eq >= 0 &&
-                trimBlanks(lines[i].trimmed.left(eq)).compare(wantedKey, Qt::CaseInsensitive) ==
-                    0) {
-                keyAt = i;
-                break;
-            }
-        }
-        if (keyAt >= 0)
-            lines[keyAt].bytes = newLine;
-        else
-            lines.insert(lastContent + 1, {newLine, {}});
-    }
-
-    QByteArray out;
-    out.reserve(old.size() + newLine.size() + 16);
-    for (const RawLine &line : lines)
-        out.append(line.bytes);
+    const QByteArray out = IniFile::fromBytes(old).withEntry(
+        oneLine(section).trimmed(), wantedKey, wantedKey.toUpper() + u'=' + oneLine(value));
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QLatin1StringView>
 #include <QString>
@@ -8,8 +9,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace tavlora {
 
@@ -33,9 +34,8 @@ public:
     // A missing or unreadable file gives an empty document.
     static IniFile load(const QString &path);
 
-    // The section's handle, -1 when it is missing. hint is a handle to try first: a reader going
-    // through the sections in file order finds each one without a hash lookup.
-    int sectionIndex(QStringView section, int hint = -1) const;
+    // The section's handle, -1 when it is missing.
+    int sectionIndex(QStringView section) const;
     // The value with the lookup rule (cut to 749 characters, trimmed); empty when missing.
     QString value(int section, const QString &key) const;
     // The same for a key the program spells out (always lower-case ASCII).
@@ -62,12 +62,6 @@ public:
     // and the value as value() would start from (trimmed, enclosing quotes dropped, not yet cut
     // to 749 characters), and returns false once it needs no further line. For hot loops that
     // read a few known keys of many sections; the first line of a key is the one that counts.
-    template <typename Fn> void forEachRawEntry(int section, Fn fn) const
-    {
-        ensureSections();
-        if (section >= 0 && section < m_sections.size())
-            forEachRawEntry(Body{m_sections[section].bodyBegin, m_sections[section].bodyEnd}, fn);
-    }
     template <typename Fn> void forEachRawEntry(Body body, Fn fn) const
     {
         const char *data = m_bytes.constData();
@@ -90,6 +84,12 @@ public:
         return m_sections.size();
     }
 
+    // The document's bytes with line (a "key=value" line, without its line end) written into
+    // section, in the document's encoding: in place of the section's first line of key, else after
+    // its last line that is not blank, else under a new header at the end. Sections and keys are
+    // found as lookups find them; every other byte stays as it is.
+    QByteArray withEntry(QStringView section, QStringView key, QStringView line) const;
+
 private:
     struct Entry {
         qsizetype keyBegin;
@@ -106,7 +106,6 @@ private:
         qsizetype bodyEnd = 0;
         size_t hash = 0;
         int decodedName = -1; // in m_decodedNames; -1 for a name of plain ASCII
-        int nextSameHash = -1;
         // filled on first use
         int firstEntry = -1;
         int entryCount = 0;
@@ -125,10 +124,8 @@ private:
     // Finds the sections and makes the lookup table, on the first lookup.
     void ensureSections() const;
     QString sectionName(const Section &section) const;
-    int firstWithHash(size_t hash) const;
     // Appends the section unless one of the same name is there already.
     bool addSection(const Section &section) const;
-    size_t freeSlot(size_t hash) const;
     bool sectionNameMatches(const Section &section, QStringView name) const;
     void readEntries(Section &section) const;
     // The next key line from pos (moved past it) up to end; false when there is none.
@@ -143,22 +140,52 @@ private:
     mutable bool m_sectionsFound = false;
     mutable QVector<Section> m_sections;
     mutable QVector<Entry> m_entries;
-    // Open addressing on the folded hash of section names: the first section of each hash, -1
-    // for a free slot. At most half the slots are taken.
-    mutable std::vector<int> m_slots;
+    // The sections by the folded hash of their names, for lookups by name.
+    mutable QMultiHash<size_t, int> m_byHash;
     mutable QStringList m_decodedNames;
 };
 
-// Eight bytes of plain ASCII in one word (no high bit set), A-Z lowered: names are compared and
-// hashed eight characters at a time without regard to case.
-constexpr quint64 lowerAsciiWord(quint64 word)
-{
-    constexpr quint64 everyByte = 0x0101010101010101ull;
-    constexpr quint64 highBits = everyByte * 0x80;
-    const quint64 atLeastA = (word + everyByte * (0x80 - 'A')) & highBits;
-    const quint64 aboveZ = (word + everyByte * (0x80 - 'Z' - 1)) & highBits;
-    return word | (atLeastA & ~aboveZ) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
-}
+// A short text of plain ASCII with A-Z lowered, eight bytes to a word, the first byte lowest:
+// texts equal without regard to case have equal folded words, so a key name or a type is compared
+// in one step, and names are hashed eight characters at a time. A text longer than sixteen bytes
+// or with a byte beyond ASCII has no folded words (size -1) and equals no text that has them.
+struct FoldedWords {
+    quint64 head = 0;
+    quint64 tail = 0;
+    qsizetype size = -1;
+
+    // Eight bytes of plain ASCII (no high bit set) with A-Z lowered.
+    static constexpr quint64 lower(quint64 word)
+    {
+        constexpr quint64 everyByte = 0x0101010101010101ull;
+        constexpr quint64 highBits = everyByte * 0x80;
+        const quint64 atLeastA = (word + everyByte * (0x80 - 'A')) & highBits;
+        const quint64 aboveZ = (word + everyByte * (0x80 - 'Z' - 1)) & highBits;
+        return word | (atLeastA & ~aboveZ) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
+    }
+
+    static constexpr FoldedWords of(QByteArrayView text)
+    {
+        if (text.size() > 16)
+            return {};
+        const quint64 head = pack(text.first(std::min<qsizetype>(text.size(), 8)));
+        const quint64 tail = text.size() > 8 ? pack(text.sliced(8)) : 0;
+        if ((head | tail) & 0x8080808080808080ull)
+            return {};
+        return {lower(head), lower(tail), text.size()};
+    }
+
+    // Up to eight bytes in one word, the first lowest.
+    static constexpr quint64 pack(QByteArrayView bytes)
+    {
+        quint64 word = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        return word;
+    }
+
+    friend constexpr bool operator==(const FoldedWords &, const FoldedWords &) = default;
+};
 
 // The value rule of every INI lookup: cut to 749 characters, blanks trimmed.
 QString iniValueResult(const QString &raw);

@@ -6,6 +6,8 @@
 #include "cards/ini_file.h"
 #include "decks/search_results_model.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
@@ -93,57 +95,12 @@ bool isMagicTrapIcon(const QString &value)
     return icons.contains(value);
 }
 
-std::optional<qint16> wholeNumber(const QString &text)
-{
-    // Set files hold plain numbers like "1500" or "-1"; read those directly, since every card of
-    // every set passes through here. Anything else takes the general rule.
-    const qsizetype size = text.size();
-    if (size > 0 && size <= 6) {
-        const bool negative = text[0] == u'-';
-        qsizetype i = negative ? 1 : 0;
-        int value = 0;
-        bool digits = i < size;
-        for (; digits && i < size; ++i) {
-            const char16_t c = text[i].unicode();
-            digits = c >= u'0' && c <= u'9';
-            value = value * 10 + (c - u'0');
-        }
-        if (digits) {
-            value = negative ? -value : value;
-            if (value < -32768 || value > 32767)
-                return std::nullopt;
-            return qint16(value);
-        }
-    }
-    if (!IsWholeNumber(text))
-        return std::nullopt;
-    return toWholeNumber(text);
-}
-
 // Names are searched as one text of lines, so neither a name nor the filter may hold a line
 // break of its own.
 QString oneLine(QString text)
 {
     return text.replace(u'\n', u' ');
 }
-
-// What the type/icon and number filters look at, prepared once per card: a repeated search
-// compares numbers instead of reading texts. Type and icon are kept as the type/icon choice they
-// equal without regard to case, since the filters compare them with nothing else.
-struct CardStats {
-    static constexpr qint8 NoChoice = -1;
-    qint8 type = NoChoice;
-    qint8 icon = NoChoice;
-    bool effect = false;
-    bool blank = true; // type, level and icon all empty
-    std::optional<qint16> level;
-    std::optional<qint16> atk;
-    std::optional<qint16> def;
-
-    // The same straight from a set file's section, without building a card record: where is
-    // the section's handle or its lines.
-    template <typename Where> static CardStats fromSection(const IniFile &ini, Where where);
-};
 
 bool needsCardStats(const SearchFilters &filters)
 {
@@ -159,7 +116,7 @@ struct NumberFilter {
 
     NumberFilter() = default;
     NumberFilter(const QString &box, const QString &op)
-        : limit(wholeNumber(box))
+        : limit(wholeNumberOf(QStringView(box)))
         , compare(op == u"<="   ? Compare::AtMost
                   : op == u">=" ? Compare::AtLeast
                   : op == u"="  ? Compare::Equal
@@ -312,37 +269,6 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
-// Up to eight bytes of plain ASCII as one number, the first byte lowest, A-Z lowered; zero for
-// anything longer or beyond ASCII. A key name is matched with one comparison this way.
-constexpr quint64 foldedWord(QByteArrayView bytes)
-{
-    if (bytes.size() > 8)
-        return 0;
-    quint64 word = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    if (word & 0x8080808080808080ull)
-        return 0;
-    return lowerAsciiWord(word);
-}
-
-// ASCII bytes of up to sixteen as two folded words, so that two such texts equal without regard to
-// case have equal words; beyond ASCII the words are zero.
-struct FoldedWords {
-    quint64 head = 0;
-    quint64 tail = 0;
-
-    static FoldedWords of(QByteArrayView bytes)
-    {
-        const qsizetype headSize = std::min<qsizetype>(bytes.size(), 8);
-        FoldedWords w{foldedWord(bytes.first(headSize)), foldedWord(bytes.sliced(headSize))};
-        if (bytes.size() > 8 && w.tail == 0)
-            w.head = 0;
-        return w;
-    }
-    bool operator==(const FoldedWords &) const = default;
-};
-
 // The type/icon choices lower-cased, and for each length the choices of that length.
 struct LowerChoices {
     struct Choice {
@@ -365,15 +291,32 @@ struct LowerChoices {
     }
 };
 
-// The type/icon choice a field equals without regard to case, or NoChoice. Plain ASCII is
-// compared as words, with the few choices of its length.
-qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
+const LowerChoices &lowerChoices()
 {
     static const LowerChoices choices;
+    return choices;
+}
+
+// The type/icon choice a text equals compared lower-cased, or NoChoice.
+qint8 choiceOf(const QString &text)
+{
+    const QString lower = text.toLower();
+    for (qsizetype i = 1; i < lowerChoices().text.size(); ++i) {
+        if (QLatin1StringView(lowerChoices().text[i]) == lower)
+            return qint8(i);
+    }
+    return CardStats::NoChoice;
+}
+
+// The same for a field's bytes. Plain ASCII is compared as words, with the few choices of its
+// length.
+qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
+{
+    const LowerChoices &choices = lowerChoices();
     if (raw.isEmpty())
         return CardStats::NoChoice;
     if (raw.size() < choices.byLength.size()) {
-        const FoldedWords words = FoldedWords::of(raw);
+        const auto words = FoldedWords::of(raw);
         for (const LowerChoices::Choice &choice : choices.byLength[raw.size()]) {
             if (choice.words == words)
                 return choice.index;
@@ -382,12 +325,7 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
     if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
         return CardStats::NoChoice;
     // Decoded and cut as the card lookup reads it, then compared as text.
-    const QString lower = fieldText(ini, raw).toLower();
-    for (qsizetype i = 1; i < choices.text.size(); ++i) {
-        if (QLatin1StringView(choices.text[i]) == lower)
-            return qint8(i);
-    }
-    return CardStats::NoChoice;
+    return choiceOf(fieldText(ini, raw));
 }
 
 bool containsEffect(QByteArrayView group)
@@ -403,43 +341,29 @@ bool containsEffect(QByteArrayView group)
     return false;
 }
 
-std::optional<qint16> wholeNumber(const IniFile &ini, QByteArrayView raw)
+// A number field as the card lookup reads it: a value of ordinary length needs no cutting, and
+// its bytes are read as they stand.
+std::optional<qint16> numberOf(const IniFile &ini, QByteArrayView raw)
 {
-    if (raw.isEmpty())
-        return std::nullopt; // a spell's or a trap's numbers
-    if (raw.size() > 0 && raw.size() <= 6) {
-        const bool negative = raw[0] == '-';
-        qsizetype i = negative ? 1 : 0;
-        int value = 0;
-        bool digits = i < raw.size();
-        for (; digits && i < raw.size(); ++i) {
-            digits = raw[i] >= '0' && raw[i] <= '9';
-            value = value * 10 + (raw[i] - '0');
-        }
-        if (digits) {
-            value = negative ? -value : value;
-            if (value < -32768 || value > 32767)
-                return std::nullopt;
-            return qint16(value);
-        }
-    }
-    return wholeNumber(fieldText(ini, raw));
+    if (raw.size() <= IniFile::MaxValueLength)
+        return wholeNumberOf(raw);
+    return wholeNumberOf(QStringView(fieldText(ini, raw)));
 }
 
-} // namespace
-
-template <typename Where> CardStats CardStats::fromSection(const IniFile &ini, Where where)
+// The stats straight from a set file's section, without building a card record.
+CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
 {
     enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
-    static constexpr std::array<quint64, KeyCount> names = {
-        foldedWord("atk"),  foldedWord("def"),   foldedWord("type"),
-        foldedWord("icon"), foldedWord("group"), foldedWord("level"),
+    static constexpr std::array<FoldedWords, KeyCount> names = {
+        FoldedWords::of("atk"),  FoldedWords::of("def"),   FoldedWords::of("type"),
+        FoldedWords::of("icon"), FoldedWords::of("group"), FoldedWords::of("level"),
     };
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
-    ini.forEachRawEntry(where, [&](QByteArrayView key, QByteArrayView value) {
-        const quint64 word = key.size() <= 5 ? foldedWord(key) : 0;
+    ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
+        // None of the names is longer than five letters.
+        const auto word = key.size() <= 5 ? FoldedWords::of(key) : FoldedWords{};
         for (int k = 0; k < KeyCount; ++k) {
             if (word != names[k])
                 continue;
@@ -455,13 +379,29 @@ template <typename Where> CardStats CardStats::fromSection(const IniFile &ini, W
     CardStats card;
     card.type = choiceOf(ini, raw[Type]);
     card.icon = choiceOf(ini, raw[Icon]);
-    card.effect = isAscii(raw[Group])
-                      ? containsEffect(raw[Group])
-                      : fieldText(ini, raw[Group]).contains(u"effect", Qt::CaseInsensitive);
+    const QByteArrayView group = raw[Group];
+    card.effect = group.size() <= IniFile::MaxValueLength && isAscii(group)
+                      ? containsEffect(group)
+                      : fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
     card.blank = raw[Type].isEmpty() && raw[Level].isEmpty() && raw[Icon].isEmpty();
-    card.level = wholeNumber(ini, raw[Level]);
-    card.atk = wholeNumber(ini, raw[Atk]);
-    card.def = wholeNumber(ini, raw[Def]);
+    card.level = numberOf(ini, raw[Level]);
+    card.atk = numberOf(ini, raw[Atk]);
+    card.def = numberOf(ini, raw[Def]);
+    return card;
+}
+
+} // namespace
+
+CardStats CardStats::of(const CardRecord &stats)
+{
+    CardStats card;
+    card.type = choiceOf(stats.type);
+    card.icon = choiceOf(stats.icon);
+    card.effect = stats.group.contains(u"effect", Qt::CaseInsensitive);
+    card.blank = stats.type.isEmpty() && stats.level.isEmpty() && stats.icon.isEmpty();
+    card.level = wholeNumberOf(QStringView(stats.level));
+    card.atk = wholeNumberOf(QStringView(stats.atk));
+    card.def = wholeNumberOf(QStringView(stats.def));
     return card;
 }
 
@@ -478,12 +418,13 @@ struct CardSearch::SetData {
     };
     QString code;                        // lower-cased
     QString path;                        // of the set file
+    QByteArray fileName;                 // of the set file in the sets folder
+    QByteArray indexName;                // of the index in the sets folder
     QString shown;                       // the set list's text upper-cased, as the grid shows it
     FileStamp stamp;                     // of the set file these were taken from
     QString text;                        // the card-name index
     std::optional<FileStamp> indexStamp; // of the index file read, if there was one
-    bool indexChecked = true; // against the index file since the sets folder last changed
-    QVector<Name> names;      // into text: trimmed, none empty
+    QVector<Name> names;                 // into text: trimmed, none empty
     // The lower-cased names, each followed by a line break, and where each begins; made by the
     // first search that filters by name.
     QString lowerNames;
@@ -547,68 +488,65 @@ QString CardSearch::indexText(const QString &code, std::optional<FileStamp> &sta
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
-void CardSearch::readStats(const IniFile &ini, SetData &set)
+bool CardSearch::readStats(const IniFile &ini, qsizetype count,
+                           const std::function<QStringView(qsizetype)> &name,
+                           QVector<CardStats> &stats)
 {
-    QVector<CardStats> &stats = set.stats;
     stats.clear();
-    stats.reserve(set.names.size());
+    stats.reserve(count);
     // The index lists the sections in file order, so the file is read from start to end without
     // asking for any section by name, unless it holds more than its index says.
-    const bool inOrder = ini.forEachListedSection(
-        set.names.size(), [&set](qsizetype i) { return set.name(i); },
-        [&](qsizetype, IniFile::Body body) { stats.append(CardStats::fromSection(ini, body)); });
+    const bool inOrder = ini.forEachListedSection(count, name, [&](qsizetype, IniFile::Body body) {
+        stats.append(statsOfSection(ini, body));
+    });
     if (inOrder)
-        return;
+        return true;
     stats.clear();
-    int last = -1;
-    for (qsizetype i = 0; i < set.names.size(); ++i) {
-        const int section = ini.sectionIndex(set.name(i), last + 1);
-        last = section >= 0 ? section : last;
-        stats.append(CardStats::fromSection(ini, section));
-    }
+    for (qsizetype i = 0; i < count; ++i)
+        stats.append(CardStats::of(CardDatabase::cardStatsFrom(ini, name(i).toString())));
+    return false;
 }
 
 std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
-                                                         SearchEnd &end)
+                                                         const FolderStamps &stamps, SearchEnd &end)
 {
-    // One question to the file system per set and search: the set file's stamp tells whether it
-    // is there and whether what we hold for it is current. When the set file is to be read anyway,
-    // the read tells the stamp. The index of an unchanged set is not looked at again; it is never
-    // rebuilt while it exists anyway.
+    // Two questions to the file system per set and search: the stamps of the set file and of the
+    // index tell whether what we hold for the set is current. When the set file is to be read
+    // anyway, the read tells its stamp.
     std::shared_ptr<SetData> data = m_sets.value(item);
     const QString code = data ? data->code : item.toLower();
-    const QString path = data ? data->path : m_db.setFilePath(code);
     std::shared_ptr<const IniFile> ini;
-    std::optional<FileStamp> stamp;
+    std::optional<CardDatabase::SetFileLocation> where;
     if (withStats && (!data || !data->hasStats())) {
-        FileStamp read;
+        CardDatabase::SetFileLocation read;
         ini = m_db.setFile(code, &read, false);
         if (ini)
-            stamp = read;
+            where = read;
     } else {
-        stamp = fileStamp(path);
+        if (data) {
+            if (const auto stamp = stamps.of(data->fileName))
+                where = CardDatabase::SetFileLocation{data->path, *stamp};
+        }
+        if (!where) // a set new to us, or its file renamed
+            where = m_db.locateSetFile(code);
     }
-    bool stale = !stamp || (data && data->stamp != *stamp);
-    if (data && !data->indexChecked) {
-        // The sets folder changed since the index was read: an index made, removed or replaced
-        // since brings its own names.
-        data->indexChecked = true;
-        stale = stale || fileStamp(m_db.indexFilePath(code)) != data->indexStamp;
-    }
-    if (stale) {
+    if (!where || (data && (data->path != where->path || data->stamp != where->stamp ||
+                            stamps.of(data->indexName) != data->indexStamp))) {
         m_sets.remove(item);
         data.reset();
     }
-    if (!stamp) {
+    if (!where) {
         end = SearchEnd::MissingSetFile;
         return nullptr;
     }
     if (!data) {
         auto fresh = std::make_shared<SetData>();
         fresh->code = code;
-        fresh->path = path;
+        fresh->path = where->path;
+        fresh->fileName = QFile::encodeName(QFileInfo(where->path).fileName());
+        fresh->indexName = QFile::encodeName(QFileInfo(m_db.indexFilePath(code)).fileName());
         fresh->shown = item.toUpper();
-        fresh->stamp = *stamp;
+        fresh->stamp = where->stamp;
         fresh->text = indexText(code, fresh->indexStamp);
         const QStringView text(fresh->text);
         CardDatabase::forEachIndexLine(text, [&](qsizetype begin, qsizetype lineEnd) {
@@ -631,7 +569,8 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
-        readStats(*ini, *data);
+        readStats(
+            *ini, data->names.size(), [&data](qsizetype i) { return data->name(i); }, data->stats);
     }
     return data;
 }
@@ -641,20 +580,13 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
 {
     filters = filters.trimmed();
     Criteria criteria(filters);
-    // Index files are read once and kept while the sets folder stays as it is: making, removing
-    // or replacing one changes the folder, and then each kept index is checked once.
-    const std::optional<FileStamp> folder = folderStamp(m_db.setsFolder());
-    if (folder != m_folderStamp) {
-        m_folderStamp = folder;
-        for (const std::shared_ptr<SetData> &set : std::as_const(m_sets))
-            set->indexChecked = false;
-    }
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
+    const FolderStamps stamps(m_db.setsFolder());
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;
-        const std::shared_ptr<SetData> set = prepare(item, criteria.needsStats(), end);
+        const std::shared_ptr<SetData> set = prepare(item, criteria.needsStats(), stamps, end);
         if (!set)
             break;
         if (criteria.filtersNames() && set->starts.size() != set->names.size())

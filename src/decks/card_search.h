@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,7 @@ namespace tavlora {
 class CardDatabase;
 class IniFile;
 class SearchResultsModel;
+struct CardRecord;
 
 namespace SearchText {
 inline const QString All = QStringLiteral("All");
@@ -54,6 +57,24 @@ struct SearchFilters {
 // but "Monster", the six attributes, "Ritual" and "Effect" (the empty item empties them too).
 bool typeIconKeepsNumbers(const QString &typeIcon);
 
+// What the type/icon and number filters look at in one card, prepared once: a repeated search
+// compares numbers instead of reading texts. Type and icon are kept as the type/icon choice they
+// equal without regard to case, since the filters compare them with nothing else.
+struct CardStats {
+    static constexpr qint8 NoChoice = -1;
+    qint8 type = NoChoice;
+    qint8 icon = NoChoice;
+    bool effect = false;
+    bool blank = true; // type, level and icon all empty
+    std::optional<qint16> level;
+    std::optional<qint16> atk;
+    std::optional<qint16> def;
+
+    // The plain reading, from the card's stats as LoadCardStats returns them.
+    static CardStats of(const CardRecord &stats);
+    friend bool operator==(const CardStats &, const CardStats &) = default;
+};
+
 // How a search ended.
 enum class SearchEnd {
     Done,           // every set taken was searched
@@ -63,11 +84,9 @@ enum class SearchEnd {
 
 // The search over the sets of the set list. Card names come from each set's card-name index,
 // built on first need; card stats from the database's parsed set file. Both are kept per set,
-// prepared for filtering, until the set file or the index file changes, so a repeated search asks
-// the file system one question per set (and one about the sets folder) and reads nothing. An
-// index file is seen to change by the sets folder's stamp: a new, removed or replaced index
-// changes the folder, one rewritten in place does not. A search with only a name filter reads no
-// set file.
+// prepared for filtering, until the set file or the index file changes (by its stamp: made,
+// removed, replaced or rewritten in place), so a repeated search asks the file system two
+// questions per set and reads nothing. A search with only a name filter reads no set file.
 class CardSearch {
 public:
     explicit CardSearch(const CardDatabase &db);
@@ -79,19 +98,25 @@ public:
     SearchEnd run(const QString &choice, const QStringList &setItems, SearchFilters &filters,
                   SearchResultsModel &results);
 
+    // The stats of count names of a set file, in order, into stats. A file whose section headers
+    // are exactly those names in that order is read from start to end straight from its bytes
+    // (true); any other through LoadCardStats' lookups by name (false).
+    static bool readStats(const IniFile &ini, qsizetype count,
+                          const std::function<QStringView(qsizetype)> &name,
+                          QVector<CardStats> &stats);
+
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    std::shared_ptr<SetData> prepare(const QString &item, bool withStats, SearchEnd &end);
-    // Takes the type/icon and number fields of every name of the set from its set file.
-    static void readStats(const IniFile &ini, SetData &set);
+    // stamps are those of the sets folder.
+    std::shared_ptr<SetData> prepare(const QString &item, bool withStats,
+                                     const FolderStamps &stamps, SearchEnd &end);
     // The text of the set's card-name index, built first when missing, and the stamp of the
     // index file it was read from (nothing when it could not be written and was built in memory).
     QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;
 
     const CardDatabase &m_db;
     QHash<QString, std::shared_ptr<SetData>> m_sets; // by set list text
-    std::optional<FileStamp> m_folderStamp;          // of the sets folder at the last search
 };
 
 } // namespace tavlora

@@ -55,15 +55,59 @@ TEST_F(CardDatabaseTest, SpecialNamesAndMissingCards)
         {"tst", "Hollow Name", CardNames::Bad},  // empty group
         {"Lob", "Storm Wolf", CardNames::Bad},
         {"tSt", "storm wolf", QStringLiteral("storm wolf")}, // sections match in any case
-        {"../small/sets/tst", "Storm Wolf", CardNames::Bad}, // never a path outside sets/
+        {"../outside", "Storm Wolf", CardNames::Bad},        // never a path outside sets/
         {"t/s", "Storm Wolf", CardNames::Bad},
     };
+    // There is a set file there, so only the set-code check keeps it out.
+    program.writeFile(QStringLiteral("outside.ptcg"), "[Storm Wolf]\r\ngroup=Beast\r\n");
     for (const Case &c : cases) {
         EXPECT_EQ(
             db().LoadCardInfo(QString::fromLatin1(c.set), QString::fromLatin1(c.name), false).name,
             c.expected)
             << c.set << " " << c.name;
     }
+}
+
+TEST_F(CardDatabaseTest, SetFilesNamedInAnyCaseAreFound)
+{
+    program.writeFile(QStringLiteral("sets/Mrw.ptcg"), "[Moth]\r\ngroup=Insect\r\natk=300\r\n");
+    program.writeFile(QStringLiteral("sets/ABC.PTCG"), "[Ant]\r\ngroup=Insect\r\natk=100\r\n");
+    program.writeFile(QStringLiteral("sets/Qrs.txt"), "[Ant]\r\ngroup=Insect\r\n");
+    EXPECT_EQ(db().setCodes(), QStringList({QStringLiteral("abc"), QStringLiteral("def"),
+                                            QStringLiteral("mrw"), QStringLiteral("tst")}));
+    struct Case {
+        const char *set;
+        const char *name;
+        QString atk; // empty for a bad card
+    };
+    const Case cases[] = {
+        {"mrw", "Moth", QStringLiteral("300")},
+        {"MRW", "moth", QStringLiteral("300")},
+        {"Mrw", "Moth", QStringLiteral("300")},
+        {"abc", "Ant", QStringLiteral("100")},
+        {"Abc", "ANT", QStringLiteral("100")},
+        {"qrs", "Ant", QString()},
+        {"mrw.", "Moth", QString()},
+        {"ab", "Ant", QString()},
+    };
+    for (const Case &c : cases) {
+        const QString set = QString::fromLatin1(c.set);
+        const CardRecord card = db().LoadCardInfo(set, QString::fromLatin1(c.name), false);
+        EXPECT_EQ(card.name == CardNames::Bad, c.atk.isEmpty()) << c.set << " " << c.name;
+        EXPECT_EQ(card.atk, c.atk) << c.set << " " << c.name;
+        EXPECT_EQ(db().LoadCardStats(set, QString::fromLatin1(c.name)).atk, c.atk) << c.set;
+        EXPECT_EQ(db().setExists(set), !c.atk.isEmpty()) << c.set;
+    }
+    EXPECT_EQ(db().setFilePath(QStringLiteral("MRW")),
+              program.path(QStringLiteral("sets/Mrw.ptcg")));
+    ASSERT_TRUE(db().ensureIndex(QStringLiteral("Abc")));
+    EXPECT_EQ(db().readIndex(QStringLiteral("abc")), QStringList{QStringLiteral("Ant")});
+
+    // A set file renamed to another case is found under its new name.
+    ASSERT_TRUE(QFile::rename(program.path(QStringLiteral("sets/Mrw.ptcg")),
+                              program.path(QStringLiteral("sets/mRW.ptcg"))));
+    EXPECT_EQ(db().LoadCardInfo(QStringLiteral("mrw"), QStringLiteral("Moth"), false).atk,
+              QStringLiteral("300"));
 }
 
 TEST_F(CardDatabaseTest, FusionOnlyLookupAndFusionSpellings)
@@ -186,11 +230,12 @@ TEST_F(CardDatabaseTest, SetsReadWithoutKeepingThemStayWhole)
 {
     // Sets that are not kept share one read buffer; a document in hand must not change when the
     // next set is read into it.
-    FileStamp stamp;
-    const auto def = db().setFile(QStringLiteral("def"), &stamp, false);
+    CardDatabase::SetFileLocation where;
+    const auto def = db().setFile(QStringLiteral("def"), &where, false);
     const auto tst = db().setFile(QStringLiteral("tst"), nullptr, false);
     ASSERT_TRUE(def && tst);
-    EXPECT_EQ(stamp, fileStamp(db().setFilePath(QStringLiteral("def"))));
+    EXPECT_EQ(where.path, program.path(QStringLiteral("sets/def.ptcg")));
+    EXPECT_EQ(where.stamp, fileStamp(where.path));
     EXPECT_EQ(CardDatabase::cardStatsFrom(*def, QStringLiteral("Red Storm Wolf")).atk,
               QStringLiteral("1700"));
     EXPECT_EQ(CardDatabase::cardStatsFrom(*tst, QStringLiteral("Storm Wolf")).group,

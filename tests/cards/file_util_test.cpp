@@ -2,6 +2,7 @@
 #include "cards/file_util.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,18 +12,61 @@
 using namespace tavlora;
 using tavlora::test::readFile;
 
-TEST(IsWholeNumber, AcceptsSixteenBitDecimalsOnly)
+TEST(WholeNumber, SixteenBitDecimalsRoundedHalfToEven)
 {
-    const std::pair<const char *, bool> cases[] = {
-        {"12", true},     {" 12 ", true},    {"-32768", true}, {"32767", true}, {"32767.4", true},
-        {"40000", false}, {"-32769", false}, {"", false},      {"   ", false},  {"abc", false},
-        {"-", false},     {"1e3", false},    {"0x10", false},  {"12a", false},  {"+7", true},
-        {"1.5", true},    {"1 2", false},
+    struct Case {
+        QString text;
+        std::optional<qint16> number;
     };
-    for (const auto &[text, expected] : cases)
-        EXPECT_EQ(IsWholeNumber(QString::fromLatin1(text)), expected) << text;
-    EXPECT_EQ(toWholeNumber(QStringLiteral("2.5")), 2); // halves to even
-    EXPECT_EQ(toWholeNumber(QStringLiteral(" -40 ")), -40);
+    const Case cases[] = {
+        {QStringLiteral("12"), 12},
+        {QStringLiteral(" 12 "), 12},
+        {QStringLiteral("\t-7\t"), -7},
+        {QStringLiteral("+7"), 7},
+        {QStringLiteral("-0"), 0},
+        {QStringLiteral("007"), 7},
+        {QStringLiteral("32767"), 32767},
+        {QStringLiteral("-32768"), -32768},
+        {QStringLiteral("32767.4"), 32767},
+        {QStringLiteral("32767.5"), std::nullopt}, // rounds to 32768
+        {QStringLiteral("-32768.5"), -32768},      // rounds to even
+        {QStringLiteral("-32768.51"), std::nullopt},
+        {QStringLiteral("2.5"), 2},
+        {QStringLiteral("3.5"), 4},
+        {QStringLiteral("-2.5"), -2},
+        {QStringLiteral("2.500001"), 3},
+        {QStringLiteral("2.49999"), 2},
+        {QStringLiteral("0.5"), 0},
+        {QStringLiteral(".5"), 0},
+        {QStringLiteral(".51"), 1},
+        {QStringLiteral("5."), 5},
+        {QStringLiteral("40000"), std::nullopt},
+        {QStringLiteral("-32769"), std::nullopt},
+        {QStringLiteral("99999999999999999999"), std::nullopt},
+        {QStringLiteral("000000000000000000012"), 12},
+        {QString(), std::nullopt},
+        {QStringLiteral("   "), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("-"), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QStringLiteral("."), std::nullopt},
+        {QStringLiteral("--1"), std::nullopt},
+        {QStringLiteral("1e3"), std::nullopt},
+        {QStringLiteral("0x10"), std::nullopt},
+        {QStringLiteral("12a"), std::nullopt},
+        {QStringLiteral("1 2"), std::nullopt},
+        {QStringLiteral("1,000"), std::nullopt},
+        {QStringLiteral("1.2.3"), std::nullopt},
+        {QStringLiteral("\u0661\u0662"), std::nullopt}, // digits, but not ASCII ones
+        {QStringLiteral("12\u00a0"), std::nullopt},     // a blank that is not a blank here
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.text.toStdString();
+        EXPECT_EQ(wholeNumberOf(QByteArrayView(c.text.toUtf8())), c.number) << label;
+        EXPECT_EQ(wholeNumberOf(QStringView(c.text)), c.number) << label;
+        EXPECT_EQ(IsWholeNumber(c.text), c.number.has_value()) << label;
+        EXPECT_EQ(toWholeNumber(c.text), c.number.value_or(0)) << label;
+    }
 }
 
 TEST(IsPlainText, AllowsLettersDigitsAndFewMarks)
@@ -140,6 +184,15 @@ TEST(ReadFileBytes, ReadsWholeFilesAndTellsTheirStamp)
     EXPECT_EQ(fileStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
     EXPECT_EQ(folderStamp(path), std::nullopt);
     EXPECT_EQ(folderStamp(dir.filePath(QStringLiteral("missing"))), std::nullopt);
+
+    // The same stamps asked for by name in the folder, and only for a file right in it.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("inner")));
+    ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("inner/c.bin"))));
+    const FolderStamps inFolder(dir.path());
+    EXPECT_EQ(inFolder.of("b.bin"), stamp);
+    for (const char *name : {"missing", "", "inner", "inner/c.bin", "../x"})
+        EXPECT_EQ(inFolder.of(name), std::nullopt) << name;
+    EXPECT_EQ(FolderStamps(dir.filePath(QStringLiteral("missing"))).of("b.bin"), std::nullopt);
 
     // A folder's stamp changes as a file is made in it.
     const auto folder = folderStamp(dir.path());

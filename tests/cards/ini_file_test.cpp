@@ -46,6 +46,11 @@ TEST(ReadIniValue, FollowsThePrivateProfileRules)
         {"enclosing quotes are dropped", "[s]\r\nk=\"quoted text\"\r\n", "s", "k",
          QStringLiteral("quoted text")},
         {"inner quotes stay", "[s]\r\nk=say \"hi\"\r\n", "s", "k", QStringLiteral("say \"hi\"")},
+        {"two double quotes are empty", "[s]\r\nk=\"\"\r\n", "s", "k", QString()},
+        {"two single quotes are empty", "[s]\r\nk=''\r\n", "s", "k", QString()},
+        {"a lone quote stays", "[s]\r\nk=\"\r\n", "s", "k", QStringLiteral("\"")},
+        {"quotes that differ stay", "[s]\r\nk=\"text'\r\n", "s", "k", QStringLiteral("\"text'")},
+        {"an opening quote alone stays", "[s]\r\nk='text\r\n", "s", "k", QStringLiteral("'text")},
         {"an 800-character value is cut to 749", longValueFile(), "s", "k", repeated('a', 749)},
         {"missing key", "[s]\r\nk=v\r\n", "s", "x", QString()},
         {"missing section", "[s]\r\nk=v\r\n", "t", "k", QString()},
@@ -59,6 +64,10 @@ TEST(ReadIniValue, FollowsThePrivateProfileRules)
          QStringLiteral("caf\u00e9 \u20ac")},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[s]\r\nk=caf\xc3\xa9\r\n", "s", "k",
          QStringLiteral("caf\u00e9")},
+        {"a name beyond ASCII only in its last bytes", "[Caf\xe9]\r\nk=v\r\n", "CAF\xc9", "k",
+         QStringLiteral("v")},
+        {"the same in UTF-8", "\xEF\xBB\xBF[Caf\xc3\xa9]\r\nk=v\r\n", "caf\xe9", "k",
+         QStringLiteral("v")},
     };
     QTemporaryDir dir;
     for (const ReadCase &c : cases) {
@@ -122,6 +131,47 @@ TEST(WriteIniValue, ReplacesTheKeyAndKeepsEveryOtherLine)
                          "[last]\r\na=b\r\nC=d\r\n"));
 }
 
+TEST(WriteIniValue, FindsSectionsAsTheReaderDoesAndKeepsTheFileEncoding)
+{
+    struct Case {
+        const char *label;
+        QByteArray before;
+        QString section;
+        QByteArray after;
+    };
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"a byte-order mark before the section", bom + "[settings]\r\nusername=Ann\r\n",
+         QStringLiteral("Settings"), bom + "[settings]\r\nUSERNAME=Zo\xc3\xab\r\n"},
+        {"a byte-order mark, a new section", bom + "[other]\r\na=b\r\n",
+         QStringLiteral("caf\u00e9"),
+         bom + "[other]\r\na=b\r\n[caf\xc3\xa9]\r\nUSERNAME=Zo\xc3\xab\r\n"},
+        {"a UTF-8 section name", bom + "[Caf\xc3\xa9]\r\nx=1", QStringLiteral("CAF\u00c9"),
+         bom + "[Caf\xc3\xa9]\r\nx=1\r\nUSERNAME=Zo\xc3\xab\r\n"},
+        {"Windows-1252", "[Caf\xe9]\r\nUserName=Ann\r\n", QStringLiteral("caf\u00e9"),
+         "[Caf\xe9]\r\nUSERNAME=Zo\xeb\r\n"},
+        {"a later section of the same name is not the one", "[s]\r\n\r\n[S]\r\nusername=old\r\n",
+         QStringLiteral("s"), "[s]\r\nUSERNAME=Zo\xeb\r\n\r\n[S]\r\nusername=old\r\n"},
+        {"a bracket inside a line is no header", "[t]\r\nk=v [s]\r\n", QStringLiteral("s"),
+         "[t]\r\nk=v [s]\r\n[s]\r\nUSERNAME=Zo\xeb\r\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    for (const Case &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.before);
+        file.close();
+        ASSERT_TRUE(
+            WriteIniValue(c.section, QStringLiteral("username"), QStringLiteral("Zo\u00eb"), path))
+            << c.label;
+        EXPECT_EQ(readFile(path), c.after) << c.label;
+        EXPECT_EQ(ReadIniValue(c.section, QStringLiteral("username"), path),
+                  QStringLiteral("Zo\u00eb"))
+            << c.label;
+    }
+}
+
 TEST(WriteIniValue, LineBreaksInAValueCannotPlantKeys)
 {
     QTemporaryDir dir;
@@ -140,10 +190,10 @@ TEST(WriteIniValue, AWriteThatCannotHappenLeavesTheFileAlone)
                                dir.filePath(QStringLiteral("no/such/folder/x.ini"))));
 }
 
-TEST(IniFile, SectionsAreFoundWhateverTheHint)
+TEST(IniFile, SectionsAreFoundByNameInAnyCase)
 {
-    // Many small sections (more than a document of this size is first prepared for), names in
-    // other letter cases and beyond ASCII, and later duplicates that must never be found.
+    // Many small sections, names in other letter cases and beyond ASCII, and later duplicates
+    // that must never be found.
     QByteArray bytes = "[Caf\xe9 Noir]\r\nk=cafe\r\n[  Spaced  ]\r\nk=spaced\r\n"
                        "[A Rather Long Card Name Of Many Words]\r\nk=long\r\n"
                        "[Dark Mage]\r\nk=dark\r\n";
@@ -172,11 +222,8 @@ TEST(IniFile, SectionsAreFoundWhateverTheHint)
         {QStringLiteral("Caf\u00e9"), QString()},
     };
     for (const Lookup &l : lookups) {
-        const int found = ini.sectionIndex(l.name);
-        EXPECT_EQ(ini.value(found, QStringLiteral("k")), l.value) << l.name.toStdString();
-        // A hint is only a first guess: right, wrong or out of range, the answer is the same.
-        for (const int hint : {found, found + 1, 0, 5000, -7})
-            EXPECT_EQ(ini.sectionIndex(l.name, hint), found) << l.name.toStdString() << hint;
+        EXPECT_EQ(ini.value(ini.sectionIndex(l.name), QStringLiteral("k")), l.value)
+            << l.name.toStdString();
     }
     EXPECT_EQ(ini.sectionNames().front(), QStringLiteral("Caf\u00e9 Noir"));
     EXPECT_EQ(ini.sectionNames().back(), QStringLiteral("n399"));

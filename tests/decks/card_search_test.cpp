@@ -1,10 +1,15 @@
+#include "cards/card_database.h"
+#include "cards/ini_file.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +303,41 @@ TEST_F(CardSearchTest, AnIndexReplacedOrRemovedIsReadAgain)
     EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, tst);
 }
 
+TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
+{
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, Everything.mid(1));
+    EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows, Monsters.mid(1));
+    const QString index = program.path(QStringLiteral("sets/tst.cnl"));
+    const auto folder = folderStamp(program.path(QStringLiteral("sets")));
+    // The same file written anew, so the folder does not change; a name more makes sure its stamp
+    // does.
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Ember Drake\r\nMirror Snare\r\nGhost Card\r\n");
+    file.close();
+    ASSERT_EQ(folderStamp(program.path(QStringLiteral("sets"))), folder);
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows,
+              names({"TST|Ember Drake", "TST|Mirror Snare", "TST|Ghost Card"}));
+    EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows,
+              names({"TST|Ember Drake"}));
+}
+
+TEST_F(CardSearchTest, SetFilesNamedInOtherCaseAreSearched)
+{
+    program.writeFile(QStringLiteral("sets/Mrw.ptcg"),
+                      "[Moth]\r\ngroup=Insect\r\ntype=Wind\r\nlevel=1\r\n");
+    program.writeFile(QStringLiteral("sets/ABC.PTCG"),
+                      "[Ant]\r\ngroup=Insect\r\ntype=Earth\r\nlevel=1\r\n");
+    const QStringList sets = {QStringLiteral("Abc"), QStringLiteral("Def"), QStringLiteral("Mrw"),
+                              QStringLiteral("Tst")};
+    for (const char *typeIcon : {"", "Monster"}) {
+        const Outcome all = search(filters("", typeIcon), SearchText::All, sets);
+        EXPECT_EQ(all.end, SearchEnd::Done) << typeIcon;
+        const QStringList tst = *typeIcon ? Monsters.mid(1) : Everything.mid(1);
+        EXPECT_EQ(all.rows, names({"ABC|Ant", "DEF|Red Storm Wolf", "MRW|Moth"}) + tst) << typeIcon;
+    }
+}
+
 TEST_F(CardSearchTest, RowsOutliveTheSearchThatFoundThem)
 {
     SearchResultsModel kept;
@@ -413,4 +453,84 @@ TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
     file.close();
     EXPECT_TRUE(search(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def"))
                     .rows.isEmpty());
+}
+
+namespace {
+
+// The search's stats of every card of every set in a program folder against the card lookup's.
+void expectStatsAsLookedUp(const QString &folder)
+{
+    const CardDatabase db(folder);
+    const QStringList codes = db.setCodes();
+    ASSERT_FALSE(codes.isEmpty()) << folder.toStdString();
+    qsizetype cards = 0;
+    for (const QString &code : codes) {
+        ASSERT_TRUE(db.ensureIndex(code));
+        const QStringList names = db.readIndex(code);
+        const auto ini = db.setFile(code);
+        ASSERT_TRUE(ini);
+        QVector<CardStats> stats;
+        // Every set here is in index order, so the fast path is the one compared.
+        EXPECT_TRUE(CardSearch::readStats(
+            *ini, names.size(), [&](qsizetype i) { return QStringView(names[i]); }, stats))
+            << code.toStdString();
+        ASSERT_EQ(stats.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const std::string where = code.toStdString() + " " + names[i].toStdString();
+            EXPECT_TRUE(stats[i] == CardStats::of(db.LoadCardStats(code, names[i]))) << where;
+            const CardRecord card = db.LoadCardInfo(code, names[i], false);
+            if (card.name != CardNames::Bad) {
+                EXPECT_TRUE(stats[i] == CardStats::of(card)) << where;
+            }
+        }
+        cards += names.size();
+    }
+    EXPECT_GT(cards, codes.size());
+}
+
+} // namespace
+
+TEST(CardStats, ReadFromTheBytesAsTheCardLookupReadsThem)
+{
+    QTemporaryDir bundled;
+    ASSERT_TRUE(QDir().mkpath(bundled.filePath(QStringLiteral("sets"))));
+    const QDir source(QStringLiteral(TAVLORA_BUNDLED_DATA "/sets"));
+    for (const QString &file : source.entryList({QStringLiteral("*.ptcg")}, QDir::Files))
+        ASSERT_TRUE(
+            QFile::copy(source.filePath(file), bundled.filePath(QStringLiteral("sets/") + file)));
+    expectStatsAsLookedUp(bundled.path());
+
+    // A smaller pool from the generator the benchmarks use.
+    QTemporaryDir generated;
+    const QString script = QStringLiteral(TAVLORA_BUNDLED_DATA "/../tools/make_large_db.py");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("python3"),
+                          {script, generated.path(), QStringLiteral("--sets"), QStringLiteral("30"),
+                           QStringLiteral("--cards"), QStringLiteral("1200")}),
+        0);
+    expectStatsAsLookedUp(generated.path());
+
+    // Values the pools do not hold: key names in any case, quotes, long and odd values.
+    QTemporaryDir odd;
+    const QByteArray longBlank(800, ' ');
+    QByteArray file;
+    const QByteArray sections[] = {
+        "ATK=1500\r\nType=\"Fire\"\r\nLEVEL=4\r\nGroup=Dragon/EFFECT\r\n",
+        "atk=1500" + longBlank + "x\r\nlevel=\"\"\r\ntype='dark'\r\ngroup=Zombie\r\n",
+        "group=Beast" + longBlank + "Effect\r\ntype=Water" + longBlank + "x\r\n",
+        "type=Magic\r\nicon=quick-PLAY\r\nicon=Field\r\natk=\r\ndef= -0012.5 \r\n",
+        "type=Trap\r\nicon=Counter \"\r\nlevel=1e3\r\natk=+7\r\ndef=32767.5\r\n",
+        "atk" + QByteArray(1, '\0') +
+            "=9\r\natk=1\r\ndef\x80=2\r\ntype=W\xe4ter\r\nlevel=\xa0"
+            "4\r\n",
+        "levels=3\r\nty pe=Dark\r\n atk =100\r\nicon=Continuous\r\n",
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(sections)); ++i)
+        file += "[Card " + QByteArray::number(i) + "]\r\n" + sections[i];
+    QFile out(odd.filePath(QStringLiteral("sets/odd.ptcg")));
+    ASSERT_TRUE(QDir().mkpath(odd.filePath(QStringLiteral("sets"))));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    expectStatsAsLookedUp(odd.path());
 }
