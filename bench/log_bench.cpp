@@ -41,8 +41,8 @@ void BM_AddToLog(benchmark::State &state)
     SystemClock clock;
     MtRandomSource random(1);
     AppContext ctx(QStringLiteral(TAVLORA_BUNDLED_DATA), {&prompt, &clock, &random, nullptr});
-    ctx.UserName = QStringLiteral("Ann");
-    ctx.OpponentName = QStringLiteral("Bob");
+    ctx.user.UserName = QStringLiteral("Ann");
+    ctx.duel.setOpponentName(QStringLiteral("Bob"));
     const int existing = int(state.range(0));
     for (int i = 0; i < existing; ++i)
         ctx.log.AddToLog(duelLine(i), QStringLiteral("Game"), i % 2 == 0);
