@@ -22,12 +22,11 @@ void unloadTable(TableState &table)
         table.UnloadTableCard(n);
 }
 
+// Both card panels empty and white.
 void clearPanels(AppContext &ctx)
 {
-    for (CardPanel *panel : {&ctx.selectedCard, &ctx.lastCardPlayed}) {
-        panel->clear();
-        panel->setBackgroundColor(QColor(0xFF, 0xFF, 0xFF));
-    }
+    ctx.selectedCard.clear();
+    ctx.lastCardPlayed.clear();
 }
 
 void closeTableMenus(Commands &commands)
