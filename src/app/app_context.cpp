@@ -33,6 +33,9 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     , deckServices{cards, settings, notifier, errors, dir}
     , deckPlay{deckServices, table, duel, log, user, *services.random, session, commands}
     , deckEditor(deckList, deckPlay, *services.clock, LanguageName)
+    , tablePlay{table,          duel,     log,  sender,           session,
+                cards,          notifier, user, *services.random, selectedCard,
+                lastCardPlayed, commands, dir}
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { ShowMessage(text); };

@@ -18,6 +18,7 @@
 #include "decks/deck_services.h"
 #include "net/dispatcher.h"
 #include "net/session.h"
+#include "table/table_play.h"
 #include "table/table_state.h"
 
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     DeckServices deckServices;
     DeckPlay deckPlay;
     DeckEditor deckEditor;
+    // What the table's actions take.
+    TablePlay tablePlay;
 
     UserPrompt &prompt() const { return *m_services.prompt; }
     Clock &clock() const { return *m_services.clock; }

@@ -142,6 +142,12 @@ signals:
     void zonesReset();
     void handChanged();
     void zoneGridChanged();
+    // The viewer is asked to open on ViewMode (closing first if it shows), or to rebuild what it
+    // shows when it is open on the zone that changed; it answers these.
+    void viewerRequested();
+    void viewerRefreshRequested();
+    // The hand list is asked to select this row (from 0), as a random discard does.
+    void handRowSelectionRequested(int row);
 
 private:
     Zone m_deck;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPoint>
+
+namespace tavlora {
+
+struct TablePlay;
+
+// What the player does with a card on the table: the mouse (press, drag, release), the card menu
+// and its commands. Commands act on ActiveCard and, except the attack announcements and the
+// change of control, only on a card this player controls.
+
+// Where the cursor holds a dragged card: the card's top-left lies this far above and to the left
+// of the cursor, in table twips.
+inline constexpr QPoint DragGrip{530, 840};
+
+// A press on the table card n (any button): makes it the active card, shows its name, brings it
+// to the front and asks its owner for an unseen card's name. Sets HoldState to -1 until the next
+// move or release; the view scrolls a long name meanwhile (scrollingName).
+void pressCard(TablePlay &play, int n);
+// A name of more than 9 characters of a card that is not face down scrolls while the card is
+// held; this is the text the caption starts from (" " + name), or empty when it does not scroll.
+QString scrollingName(const TablePlay &play, int n);
+// A move with the left button over the held card n, the cursor at this table twip. Returns true
+// when the card was dropped on the hand list and went back to the hand.
+bool dragCard(TablePlay &play, int n, QPoint cursorTwips);
+// A move without a button over card n: makes it the active card and shows it.
+void hoverCard(TablePlay &play, int n);
+// The release of card n: keeps it on the table, snaps it to the rows and columns and sends "mv~".
+void releaseCard(TablePlay &play, int n);
+// The mouse over the empty table: no active card.
+void hoverEmptyTable(TablePlay &play);
+
+// Sets the visibility and captions of the CardInPlay menu's items for card n through the command
+// states.
+void prepareCardInPlayMenu(TablePlay &play, int n);
+
+void FlipCardOver(TablePlay &play);
+void TurnCardHorizontal(TablePlay &play);
+void AddCounter(TablePlay &play);
+void RemoveCounter(TablePlay &play);
+void ChangeOwnership(TablePlay &play);
+// Attack announcements: the opponent's life points, or the opponent's monster in column 1..5.
+void AttackLP(TablePlay &play);
+void attackSlot(TablePlay &play, int column);
+
+} // namespace tavlora

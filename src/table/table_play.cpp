@@ -1,0 +1,29 @@
+#include "table_play.h"
+
+#include "chat/duel_log.h"
+#include "net/message_sender.h"
+#include "net/session.h"
+
+namespace tavlora {
+
+bool TablePlay::connected() const
+{
+    return sender.opponentConnected();
+}
+
+bool TablePlay::isClient() const
+{
+    return session.mode() == ConnectionMode::Client;
+}
+
+bool TablePlay::watching() const
+{
+    return session.WatcherMode();
+}
+
+void TablePlay::logGame(const QString &text) const
+{
+    log.AddToLog(text, QStringLiteral("Game"), true);
+}
+
+} // namespace tavlora

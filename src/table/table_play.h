@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace tavlora {
+
+class CardDatabase;
+class CardPanel;
+class Commands;
+class DuelLog;
+class DuelState;
+class MessageSender;
+class Notifier;
+class RandomSource;
+class Session;
+class TableState;
+struct LocalUser;
+
+// What the table's actions use of the program: the zones and slots, the duel's values, the log,
+// where messages go, the connection's mode, the cards, the prompts, the player, chance, the two
+// card panels, the command states (the card menu is built through them) and the program folder
+// (card pictures).
+struct TablePlay {
+    TableState &table;
+    DuelState &duel;
+    DuelLog &log;
+    MessageSender &sender;
+    const Session &session;
+    const CardDatabase &cards;
+    const Notifier &notifier;
+    const LocalUser &user;
+    RandomSource &random;
+    CardPanel &selectedCard;
+    CardPanel &lastCardPlayed;
+    Commands &commands;
+    QString programDir;
+
+    // The socket to the opponent is up.
+    bool connected() const;
+    // This program joined the duel as the client; every other mode counts as the host's side.
+    bool isClient() const;
+    // This program only watches: every card on its table is a mirrored one.
+    bool watching() const;
+    // A table log line: kind "Game", sent to the opponent as well.
+    void logGame(const QString &text) const;
+};
+
+} // namespace tavlora
