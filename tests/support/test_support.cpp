@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBlock>
 
 namespace tavlora::test {
 
@@ -74,10 +75,78 @@ QStringList ScriptedPrompt::messages() const
 }
 
 TestProgram::TestProgram()
+    : TestProgram(nullptr)
+{}
+
+TestProgram::TestProgram(MessageSender *sender)
 {
-    ctx = std::make_unique<AppContext>(dir.path(),
-                                       AppContext::Services{&prompt, &clock, &random, &urls});
+    ctx = std::make_unique<AppContext>(
+        dir.path(), AppContext::Services{&prompt, &clock, &random, &urls, sender});
     ctx->user.UserName = QStringLiteral("Ann");
+}
+
+TableFixture::TableFixture()
+    : ctx(*program.ctx)
+    , play(program.ctx->tablePlay)
+{
+    program.copyBundledData();
+    sent.connected = true;
+    ctx.session.setMode(ConnectionMode::Host);
+    ctx.duel.setOpponentName(QStringLiteral("Bob"));
+}
+
+CardRecord TableFixture::card(const QString &name, int tableNo) const
+{
+    for (const QString &set :
+         {QStringLiteral("lob"), QStringLiteral("mrw"), QStringLiteral("skf")}) {
+        CardRecord record = ctx.cards.LoadCardInfo(set, name, false);
+        if (record.name == name) {
+            record.tableNo = qint16(tableNo);
+            return record;
+        }
+    }
+    return {};
+}
+
+void TableFixture::loadPile(const QStringList &names)
+{
+    QVector<CardRecord> pile;
+    for (const QString &name : names)
+        pile.append(card(name, int(pile.size()) + 1));
+    ctx.table.DeckCards().assign(pile);
+    ctx.duel.setDrawCount(0);
+    ctx.duel.setDeckLoaded(true);
+}
+
+void TableFixture::giveHand(const QStringList &names, int firstTableNo)
+{
+    for (const QString &name : names)
+        ctx.table.HandCards().append(card(name, firstTableNo++));
+}
+
+QStringList TableFixture::logLines() const
+{
+    QStringList lines;
+    for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            lines.append(b.text());
+    return lines;
+}
+
+QStringList TableFixture::tableMessages() const
+{
+    QStringList bodies;
+    for (const QString &body : sent.toOpponent())
+        if (!body.startsWith(QStringLiteral("ch~")))
+            bodies.append(body);
+    return bodies;
+}
+
+void TableFixture::clearRecords()
+{
+    sent.sent.clear();
+    ctx.log.clear();
+    program.prompt.shown.clear();
 }
 
 void TestProgram::writeFile(const QString &relative, const QByteArray &bytes) const

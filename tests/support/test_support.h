@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "base/random_source.h"
 #include "base/services.h"
+#include "net/recording_sender.h"
+#include "table/table_play.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -77,6 +79,8 @@ struct TestProgram {
     std::unique_ptr<AppContext> ctx;
 
     TestProgram();
+    // Messages go to sender instead of the session.
+    explicit TestProgram(MessageSender *sender);
     QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
     // Writes a file below the program folder (folders created), bytes as given.
     void writeFile(const QString &relative, const QByteArray &bytes) const;
@@ -91,6 +95,30 @@ QByteArray readFile(const QString &path);
 // Makes the context's session the host of a duel (on ports the system chooses) with a bare socket
 // as its opponent, and waits until the connection is up. Null when it could not be made.
 std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx);
+
+// A duel on one side of the table, for the table actions: the bundled cards, the player Ann
+// against Bob as the host (Session mode Host, RecordingSender reporting a connection), every
+// message recorded.
+struct TableFixture {
+    RecordingSender sent;
+    TestProgram program{&sent};
+    AppContext &ctx;
+    TablePlay &play;
+
+    TableFixture();
+    // The bundled card of that name (any set), numbered tableNo; an empty record when unknown.
+    CardRecord card(const QString &name, int tableNo) const;
+    // Fills the draw pile with these bundled cards, numbered 1.. in order, as a deck taken into
+    // play: DeckLoaded set, DrawCount 0.
+    void loadPile(const QStringList &names);
+    // Puts these bundled cards in the hand, numbered from firstTableNo on.
+    void giveHand(const QStringList &names, int firstTableNo = 1);
+    // The log's lines as plain text, in order, without empty lines.
+    QStringList logLines() const;
+    // The bodies sent to the opponent other than chat lines ("ch~"), in order.
+    QStringList tableMessages() const;
+    void clearRecords();
+};
 
 // A card record with only a name and a table number, for zone tests.
 CardRecord cardNamed(const QString &name, int tableNo = 0);
