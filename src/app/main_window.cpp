@@ -115,7 +115,7 @@ void MainWindow::buildControls()
     m_central->setObjectName(QStringLiteral("centralwidget"));
     setCentralWidget(m_central);
 
-    m_table = new TableView(m_ctx.table, m_central);
+    m_table = new TableView(m_ctx.tablePlay, m_central);
     placeTwips(m_table, 1920, 360, 7815, 5175);
 
     placeTwips(makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")), 240, 0,

@@ -42,6 +42,12 @@ TableView::TableView(TableState &table, QWidget *parent)
     connect(&m_table, &TableState::zonesReset, this, [this] { update(); });
 }
 
+TableView::TableView(TablePlay &play, QWidget *parent)
+    : TableView(play.table, parent)
+{
+    m_play = &play;
+}
+
 void TableView::setWallpaper(const QImage &image)
 {
     m_wallpaper = image;

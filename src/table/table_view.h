@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table/table_play.h"
 #include "table/table_state.h"
 
 #include <QImage>
@@ -29,7 +30,10 @@ private:
 class TableView : public QWidget {
     Q_OBJECT
 public:
+    // A view that only paints the table.
     explicit TableView(TableState &table, QWidget *parent = nullptr);
+    // The play surface of a duel: also turns the mouse on the cards into the table's actions.
+    explicit TableView(TablePlay &play, QWidget *parent = nullptr);
 
     void setWallpaper(const QImage &image);
     const QImage &wallpaper() const { return m_wallpaper; }
@@ -48,6 +52,14 @@ public:
 
 signals:
     void tableMouseMoved(QPoint twips);
+    // The right button was pressed on card n; its CardInPlay menu is prepared: pop it up here.
+    void cardMenuRequested(int n, QPoint globalPos);
+    // The right button was pressed on the empty surface (never while watching): the PlayField menu.
+    void surfaceMenuRequested(QPoint globalPos);
+    // A hand card's drag ("hand " + name) was dropped on the surface; face down with Shift held.
+    void handCardDropped(const QString &name, bool faceDown);
+    // A card dragged from the viewer ("view...") was dropped on the surface.
+    void viewCardDropped(bool faceDown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -59,6 +71,7 @@ private:
     QRect paintedPixels(const QRect &area) const;
 
     TableState &m_table;
+    TablePlay *m_play = nullptr; // null for a view that only paints
     QImage m_wallpaper;
     int m_visibleHeight = -1;
     ScaledPicture m_scaledWallpaper;
