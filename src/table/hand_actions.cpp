@@ -54,6 +54,9 @@ void DrawCard(TablePlay &play, bool show)
         return;
     }
     table.CompactDeck();
+    // The zones hold at most so many cards; a full hand leaves the pile and the count untouched.
+    if (table.HandCards().upperBound() >= Zone::MaxUpperBound)
+        return;
 
     // Every attempt counts, an exhausted one too; the count stops at its largest value rather
     // than wrapping round to a negative one that would let the pile be drawn again.
@@ -74,8 +77,7 @@ void DrawCard(TablePlay &play, bool show)
 
     card.faceDown = false;
     card.horizontal = false;
-    if (!table.HandCards().append(card))
-        return; // the hand cannot grow: the card stays on the pile
+    table.HandCards().append(card);
     table.DeckCards().modify(1, [](CardRecord &top) { top.name = CardNames::Drawn; });
     table.CardsLeft = qint16(pileSize - play.duel.DrawCount());
     const int rows = table.HandCards().upperBound();
@@ -104,6 +106,9 @@ void discardAtRandom(TablePlay &play)
 {
     TableState &table = play.table;
     const int rows = table.HandCards().upperBound();
+    // A graveyard that cannot grow keeps the hand as it is rather than lose the card.
+    if (table.GraveCards().upperBound() >= Zone::MaxUpperBound)
+        return;
     if (rows < 1) {
         play.notifier.ShowMessage(QStringLiteral("You have no card to Randomly Discard"));
         logPlayer(play, QStringLiteral(" has no cards in their hand to Randomly Discard"));
@@ -121,8 +126,7 @@ void discardAtRandom(TablePlay &play)
     const CardRecord card = table.HandCards()[row + 1];
     logPlayer(play, QStringLiteral(" discards ") + cardReference(card) +
                         QStringLiteral(" at random from their hand."));
-    if (!table.GraveCards().append(card))
-        return; // a full graveyard: the card stays in the hand rather than vanish
+    table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace tavlora;
 using tavlora::test::cardNamed;
@@ -112,6 +113,13 @@ TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
         EXPECT_EQ(f.ctx.duel.DrawCount(), 3); // the exhausted attempt counts
         EXPECT_EQ(f.ctx.table.handRows().size(), 2);
         EXPECT_EQ(f.ctx.duel.PlayedAlone(), !c.connected);
+
+        // However long the attempts go on, the count never wraps round into a drawable pile.
+        f.ctx.duel.setDrawCount(std::numeric_limits<qint16>::max());
+        f.clearRecords();
+        drawCommand(f.play, false);
+        EXPECT_EQ(f.ctx.duel.DrawCount(), std::numeric_limits<qint16>::max());
+        EXPECT_EQ(gameLines(f), QStringList({c.line}));
     }
 }
 
@@ -382,4 +390,23 @@ TEST(ShowHand, FullLinesLeaveNoEmptyTail)
         }
         EXPECT_EQ(refs, c.cards);
     }
+}
+
+TEST(HandZones, FullZonesLoseNoCard)
+{
+    TableFixture f;
+    f.loadPile(threeCards);
+    QVector<CardRecord> full;
+    for (int i = 1; i <= Zone::MaxUpperBound; ++i)
+        full.append(cardNamed(threeCards[i % 3], i));
+    f.ctx.table.HandCards().assign(full);
+    drawCommand(f.play, true);
+    EXPECT_EQ(f.ctx.table.HandCards().upperBound(), Zone::MaxUpperBound);
+    EXPECT_EQ(pileNames(f.ctx.table), threeCards);
+    EXPECT_EQ(f.ctx.duel.DrawCount(), 0);
+
+    f.ctx.table.GraveCards().assign(full);
+    discardAtRandom(f.play);
+    EXPECT_EQ(f.ctx.table.HandCards().upperBound(), Zone::MaxUpperBound);
+    EXPECT_EQ(f.ctx.table.GraveCards().upperBound(), Zone::MaxUpperBound);
 }
