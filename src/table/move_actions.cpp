@@ -21,15 +21,15 @@ QString cardLink(const CardRecord &card)
 }
 
 // The active card when the table commands may move it: a card of this player's on the table.
-// A card that already left keeps its number as the active card; it is not moved twice.
+// A card that already left keeps its number as the active card (and its flags in the emptied
+// entry), but its controls are gone: it is not moved twice.
 int movableTableCard(const TablePlay &play)
 {
     const int n = play.duel.ActiveCard();
     const TableState &table = play.table;
     if (n < 1 || !table.ControlExists(n))
         return 0;
-    const CardRecord &entry = table.TableCards()[n];
-    return entry.controlled && !entry.name.isEmpty() ? n : 0;
+    return table.TableCards()[n].controlled ? n : 0;
 }
 
 bool hasRow(const TablePlay &play, int row)
