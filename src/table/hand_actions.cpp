@@ -17,12 +17,6 @@ namespace tavlora {
 
 namespace {
 
-QString cardReference(const CardRecord &card)
-{
-    return QStringLiteral("{card='") + card.name + QStringLiteral("' set='") + card.set +
-           QStringLiteral("'}");
-}
-
 // The line starts with the player's name, as every table line does.
 void logPlayer(const TablePlay &play, const QString &rest)
 {

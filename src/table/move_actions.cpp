@@ -14,12 +14,6 @@ namespace {
 
 constexpr int MapLength = 59;
 
-QString cardLink(const CardRecord &card)
-{
-    return QStringLiteral("{card='") + card.name + QStringLiteral("' set='") + card.set +
-           QStringLiteral("'}");
-}
-
 // The active card when the table commands may move it: a card of this player's on the table.
 // A card that already left keeps its number as the active card (and its flags in the emptied
 // entry), but its controls are gone: it is not moved twice.
@@ -85,7 +79,7 @@ bool confirmRemoval(const TablePlay &play, const QString &name)
 
 void logRemoved(const TablePlay &play, const CardRecord &card)
 {
-    play.logGame(play.user.UserName + QStringLiteral(" has removed ") + cardLink(card) +
+    play.logGame(play.user.UserName + QStringLiteral(" has removed ") + cardReference(card) +
                  QStringLiteral(" from the game"));
 }
 
@@ -102,7 +96,7 @@ void putTableCardInGraveyard(TablePlay &play)
     hideTableCard(table, n);
     sendRemoved(play, n);
     table.UnloadTableCard(n);
-    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardLink(card) +
+    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardReference(card) +
                  QStringLiteral(" into the graveyard"));
     if (card.fromFusion)
         returnToFusionDeck(table, card);
@@ -126,7 +120,7 @@ void returnTableCardToHand(TablePlay &play)
         play.logGame(play.user.UserName + QStringLiteral(" returned a Face Down card to ") +
                      destination);
     else
-        play.logGame(play.user.UserName + QStringLiteral(" returned ") + cardLink(card) +
+        play.logGame(play.user.UserName + QStringLiteral(" returned ") + cardReference(card) +
                      destination);
     FreeZone(table, n);
     if (card.fromFusion)
@@ -160,7 +154,7 @@ void putHandCardInGraveyard(TablePlay &play, int row)
         return;
     TableState &table = play.table;
     const CardRecord card = table.HandCards()[row + 1];
-    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardLink(card) +
+    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardReference(card) +
                  QStringLiteral(" from their hand into the graveyard"));
     table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
@@ -186,7 +180,7 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
     cards.removeLast();
     cards.prepend(card);
     pile.assign(cards);
-    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardLink(card) +
+    play.logGame(play.user.UserName + QStringLiteral(" put ") + cardReference(card) +
                  QStringLiteral(" from their hand to the top of the deck"));
     play.duel.setDrawCount(qint16(play.duel.DrawCount() - 1));
     table.HandCards().removeAt(row + 1);

@@ -23,12 +23,6 @@ constexpr QPoint NewCardPlace{100, 100};
 constexpr int StaggerStep = 500;
 constexpr int StaggerSteps = 5;
 
-QString cardLink(const CardRecord &card)
-{
-    return QStringLiteral("{card='") + card.name + QStringLiteral("' set='") + card.set +
-           QStringLiteral("'}");
-}
-
 QString number(int n)
 {
     return QString::number(n);
@@ -143,7 +137,8 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
                                        card.set);
             sendPlace(play, n);
             AssignZone(play, n);
-            play.logGame(play.user.UserName + QStringLiteral(" has put down a ") + cardLink(card));
+            play.logGame(play.user.UserName + QStringLiteral(" has put down a ") +
+                         cardReference(card));
             play.sender.SendToOpponent(QStringLiteral("fc~") + no + QStringLiteral("~0"));
         }
     }
@@ -152,7 +147,7 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
     if (entry.horizontal) {
         table.updateSlot(n, [](TableSlot &s) { s.rect.setSize(s.rect.size().transposed()); });
         if (!entry.faceDown)
-            play.logGame(play.user.UserName + QStringLiteral(" turned ") + cardLink(entry) +
+            play.logGame(play.user.UserName + QStringLiteral(" turned ") + cardReference(entry) +
                          QStringLiteral(" horizontal"));
         play.sender.SendToOpponent(QStringLiteral("vh~") + number(n) + QStringLiteral("~1"));
     }

@@ -1,5 +1,6 @@
 #include "table_play.h"
 
+#include "cards/card_record.h"
 #include "chat/duel_log.h"
 #include "net/message_sender.h"
 #include "net/session.h"
@@ -24,6 +25,12 @@ bool TablePlay::watching() const
 void TablePlay::logGame(const QString &text) const
 {
     log.AddToLog(text, QStringLiteral("Game"), true);
+}
+
+QString cardReference(const CardRecord &card)
+{
+    return QStringLiteral("{card='") + card.name + QStringLiteral("' set='") + card.set +
+           QStringLiteral("'}");
 }
 
 } // namespace tavlora

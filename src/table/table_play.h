@@ -4,6 +4,7 @@
 
 namespace tavlora {
 
+struct CardRecord;
 class CardDatabase;
 class CardPanel;
 class Commands;
@@ -44,5 +45,8 @@ struct TablePlay {
     // A table log line: kind "Game", sent to the opponent as well.
     void logGame(const QString &text) const;
 };
+
+// A card's reference in a log line: {card='name' set='set'}, shown as a link to the card.
+QString cardReference(const CardRecord &card);
 
 } // namespace tavlora
