@@ -356,9 +356,7 @@ void ChangeOwnership(TablePlay &play)
     // The new controller may look at the card, so it is named even when face down.
     play.logGame(play.user.UserName + QStringLiteral(" gives control of ") +
                  cardRef(card.name, card.set) + QStringLiteral(" to opponent"));
-    // Only the zone the card holds: a card that found no free zone must not free another's.
-    if (play.table.ZoneGrid(card.row, card.column) == n)
-        play.table.setZoneGrid(card.row, card.column, -1);
+    FreeZone(play.table, n);
     play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
 }
 
