@@ -41,18 +41,16 @@ QString attackSlotItem(int column)
     return QStringLiteral("Slot1(%1)").arg(column - 1);
 }
 
-QString cardRef(const QString &name, const QString &set)
-{
-    return QStringLiteral("{card='") + name + QStringLiteral("' set='") + set +
-           QStringLiteral("'}");
-}
-
 // The card as the opponent may read it in the log: a face-down card by neither name nor set.
 QString seenRef(const CardRecord &card)
 {
-    if (card.faceDown)
-        return cardRef(CardNames::FaceDown, CardNames::Extras);
-    return cardRef(card.name, card.set);
+    if (card.faceDown) {
+        CardRecord hidden;
+        hidden.name = CardNames::FaceDown;
+        hidden.set = CardNames::Extras;
+        return cardReference(hidden);
+    }
+    return cardReference(card);
 }
 
 void send(TablePlay &play, const QString &body)
@@ -103,7 +101,7 @@ QString attackTarget(const TablePlay &play, int column)
 
 QString attackerText(const TablePlay &play, const CardRecord &card)
 {
-    return play.user.UserName + QStringLiteral("`s ") + cardRef(card.name, card.set) +
+    return play.user.UserName + QStringLiteral("`s ") + cardReference(card) +
            QStringLiteral(" is attacking ") + play.duel.OpponentName() + QStringLiteral("`s ");
 }
 
@@ -276,8 +274,8 @@ void FlipCardOver(TablePlay &play)
         send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~1"));
     redrawPicture(play, n);
     const CardRecord &card = entryOf(play, n);
-    play.logGame(play.user.UserName + QStringLiteral(" has flipped ") +
-                 cardRef(card.name, card.set) + QStringLiteral(" over"));
+    play.logGame(play.user.UserName + QStringLiteral(" has flipped ") + cardReference(card) +
+                 QStringLiteral(" over"));
 }
 
 void TurnCardHorizontal(TablePlay &play)
@@ -343,8 +341,7 @@ void ChangeOwnership(TablePlay &play)
             send(play, QStringLiteral("si~") + tableNo);
         play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = true; });
         const CardRecord &card = entryOf(play, n);
-        play.logGame(play.user.UserName + QStringLiteral(" now controls ") +
-                     cardRef(card.name, card.set));
+        play.logGame(play.user.UserName + QStringLiteral(" now controls ") + cardReference(card));
         play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::ownBorder(); });
         return;
     }
@@ -352,8 +349,8 @@ void ChangeOwnership(TablePlay &play)
     play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
     const CardRecord &card = entryOf(play, n);
     // The new controller may look at the card, so it is named even when face down.
-    play.logGame(play.user.UserName + QStringLiteral(" gives control of ") +
-                 cardRef(card.name, card.set) + QStringLiteral(" to opponent"));
+    play.logGame(play.user.UserName + QStringLiteral(" gives control of ") + cardReference(card) +
+                 QStringLiteral(" to opponent"));
     FreeZone(play.table, n);
     play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
 }
