@@ -1,17 +1,222 @@
 #include "hand_actions.h"
 
+#include "base/duel_state.h"
+#include "base/local_user.h"
+#include "base/notifier.h"
+#include "base/random_source.h"
+#include "base/services.h"
+#include "cards/file_util.h"
+#include "net/message_sender.h"
+#include "table/deck_actions.h"
 #include "table/table_play.h"
+#include "table/table_state.h"
+
+#include <limits>
 
 namespace tavlora {
 
-// Filled in with the hand and pile commands.
-void drawCommand(TablePlay &, bool) {}
-void DrawCard(TablePlay &, bool) {}
-void shuffleCommand(TablePlay &) {}
-void discardAtRandom(TablePlay &) {}
-void lookAtZone(TablePlay &, ZoneToView) {}
-void searchOppGraveyard(TablePlay &) {}
-void viewTopCards(TablePlay &) {}
-void showHand(TablePlay &) {}
+namespace {
+
+QString cardReference(const CardRecord &card)
+{
+    return QStringLiteral("{card='") + card.name + QStringLiteral("' set='") + card.set +
+           QStringLiteral("'}");
+}
+
+// The line starts with the player's name, as every table line does.
+void logPlayer(const TablePlay &play, const QString &rest)
+{
+    play.logGame(play.user.UserName + rest);
+}
+
+// Looking at one's own cards while alone marks the game as played, so that a connection or the
+// deck editor cannot be opened on a half-played deck.
+void markPlayedAloneIfNotConnected(TablePlay &play)
+{
+    if (!play.connected())
+        play.duel.setPlayedAlone(true);
+}
+
+} // namespace
+
+void drawCommand(TablePlay &play, bool show)
+{
+    markPlayedAloneIfNotConnected(play);
+    DrawCard(play, show);
+}
+
+void DrawCard(TablePlay &play, bool show)
+{
+    TableState &table = play.table;
+    if (!play.duel.DeckLoaded()) {
+        play.notifier.ShowMessage(
+            QStringLiteral("Please goto file then to deck and make or load a deck"));
+        return;
+    }
+    table.CompactDeck();
+
+    // Every attempt counts, an exhausted one too; the count stops at its largest value rather
+    // than wrapping round to a negative one that would let the pile be drawn again.
+    const qint16 drawCount = play.duel.DrawCount();
+    if (drawCount < std::numeric_limits<qint16>::max())
+        play.duel.setDrawCount(qint16(drawCount + 1));
+    const int pileSize = table.DeckCards().upperBound();
+    if (play.duel.DrawCount() > pileSize) {
+        play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
+        logPlayer(play, play.connected() ? QStringLiteral(" is out of cards")
+                                         : QStringLiteral(" has no more cards in their deck"));
+        return;
+    }
+    // Cards taken out through the viewer can empty the pile before the count says so.
+    CardRecord card = table.DeckCards()[1];
+    if (card.name == CardNames::Drawn || card.name.isEmpty())
+        return;
+
+    card.faceDown = false;
+    card.horizontal = false;
+    if (!table.HandCards().append(card))
+        return; // the hand cannot grow: the card stays on the pile
+    table.DeckCards().modify(1, [](CardRecord &top) { top.name = CardNames::Drawn; });
+    table.CardsLeft = qint16(pileSize - play.duel.DrawCount());
+    const int rows = table.HandCards().upperBound();
+
+    play.duel.setDrawHistory(play.duel.DrawHistory() + u'(' + card.name + QStringLiteral(")\r\n"));
+    if (show)
+        logPlayer(play, QStringLiteral(" drew a ") + cardReference(card) +
+                            QStringLiteral(" (%1 cards in hand)").arg(rows));
+    else
+        logPlayer(play, QStringLiteral(" drew a card (%1 in Deck, %2 cards in hand)")
+                            .arg(table.CardsLeft)
+                            .arg(rows));
+
+    if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
+        table.ViewMode == QStringLiteral("deck"))
+        emit table.viewerRefreshRequested();
+}
+
+void shuffleCommand(TablePlay &play)
+{
+    ShuffleDeck(play.table, play.random);
+    logPlayer(play, QStringLiteral(" shuffled the deck"));
+}
+
+void discardAtRandom(TablePlay &play)
+{
+    TableState &table = play.table;
+    const int rows = table.HandCards().upperBound();
+    if (rows < 1) {
+        play.notifier.ShowMessage(QStringLiteral("You have no card to Randomly Discard"));
+        logPlayer(play, QStringLiteral(" has no cards in their hand to Randomly Discard"));
+        return;
+    }
+    // 1..rows, with rows standing for the first row: each row equally likely.
+    int row = 0;
+    if (rows > 1) {
+        row = RandomBetween(play.random, 0, rows);
+        if (row == rows)
+            row = 0;
+    }
+    emit table.handRowSelectionRequested(row);
+
+    const CardRecord card = table.HandCards()[row + 1];
+    logPlayer(play, QStringLiteral(" discards ") + cardReference(card) +
+                        QStringLiteral(" at random from their hand."));
+    if (!table.GraveCards().append(card))
+        return; // a full graveyard: the card stays in the hand rather than vanish
+    table.HandCards().removeAt(row + 1);
+}
+
+void lookAtZone(TablePlay &play, ZoneToView zone)
+{
+    markPlayedAloneIfNotConnected(play);
+    QString mode;
+    QString line;
+    switch (zone) {
+    case ZoneToView::Deck:
+        mode = QStringLiteral("deck");
+        line = QStringLiteral(" is looking at their deck");
+        break;
+    case ZoneToView::Fusion:
+        mode = QStringLiteral("fusion");
+        line = QStringLiteral(" is looking at their fusion deck");
+        break;
+    case ZoneToView::Graveyard:
+        mode = QStringLiteral("trash");
+        line = QStringLiteral(" is looking at their graveyard");
+        break;
+    }
+    play.table.ViewMode = mode;
+    logPlayer(play, line);
+    emit play.table.viewerRequested();
+}
+
+void searchOppGraveyard(TablePlay &play)
+{
+    if (!play.connected()) {
+        play.notifier.ShowMessage(
+            QStringLiteral("You must be connected to another player to use this option."));
+        return;
+    }
+    play.sender.SendToOpponent(QStringLiteral("sg~x"));
+    logPlayer(play, QStringLiteral(" is requesting to look at Opponents Graveyard"));
+}
+
+void viewTopCards(TablePlay &play)
+{
+    TableState &table = play.table;
+    const qint16 cardsLeft = table.CardsLeft;
+    if (cardsLeft == 0) {
+        play.notifier.ShowMessage(
+            QStringLiteral("Either you need to draw your first card OR you are out of cards"));
+        return;
+    }
+    const std::optional<QString> answer = play.notifier.prompt().askText(
+        QStringLiteral("How many do you want to see of the top of your deck?\r\n"
+                       "You can pick between 1 and %1")
+            .arg(cardsLeft),
+        Notifier::questionCaption(), QStringLiteral("5"));
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    if (!IsWholeNumber(*answer)) {
+        play.notifier.ShowMessage(QStringLiteral("Numbers Only!"));
+        return;
+    }
+    const qint16 count = toWholeNumber(*answer);
+    if (count <= 0)
+        return;
+    if (count > cardsLeft) {
+        play.notifier.ShowMessage(QStringLiteral("You can only view %1 Cards MAX").arg(cardsLeft));
+        return;
+    }
+    table.ViewMode = QStringLiteral("ViewTop ") + *answer;
+    logPlayer(play, QStringLiteral(" is viewing ") + *answer +
+                        QStringLiteral(" cards off the top of their Deck"));
+    emit table.viewerRequested();
+    emit table.viewerRefreshRequested();
+}
+
+void showHand(TablePlay &play)
+{
+    const QVector<CardRecord> hand = play.table.HandCards().cards();
+    if (hand.isEmpty()) {
+        logPlayer(play, QStringLiteral(" has no cards in their hand"));
+        return;
+    }
+    logPlayer(play, QStringLiteral(" has the following cards in their hand:"));
+    const QString separator = QStringLiteral(", ");
+    QString line;
+    for (qsizetype i = 0; i < hand.size(); ++i) {
+        line += cardReference(hand[i]) + separator;
+        if ((i + 1) % 3 == 0) {
+            line.chop(separator.size());
+            play.logGame(line);
+            line.clear();
+        }
+    }
+    if (line.size() > separator.size()) {
+        line.chop(separator.size());
+        play.logGame(line);
+    }
+}
 
 } // namespace tavlora

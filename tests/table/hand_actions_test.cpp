@@ -1,0 +1,385 @@
+#include "base/duel_state.h"
+#include "base/random_source.h"
+#include "chat/duel_log.h"
+#include "support/test_support.h"
+#include "table/hand_actions.h"
+#include "table/table_state.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tavlora;
+using tavlora::test::cardNamed;
+using tavlora::test::pileNames;
+using tavlora::test::TableFixture;
+
+namespace {
+
+// The table lines as written, markup included: the chat copies sent to the opponent.
+QStringList gameLines(const TableFixture &f)
+{
+    const QString prefix = QStringLiteral("ch~<Game> ");
+    QStringList lines;
+    for (const QString &body : f.sent.toOpponent())
+        if (body.startsWith(prefix))
+            lines.append(DuelLog::unescapeChat(body.mid(prefix.size())));
+    return lines;
+}
+
+QString ref(const QString &name, const QString &set = QStringLiteral("lob"))
+{
+    return QStringLiteral("{card='%1' set='%2'}").arg(name, set);
+}
+
+// Chance that answers with a chosen value (kept inside the range asked for).
+class FixedRandom : public RandomSource {
+public:
+    int value = 1;
+    int uniform(int low, int high) override { return std::clamp(value, low, high); }
+};
+
+// The fixture's actions with another source of chance.
+TablePlay withRandom(TablePlay &p, RandomSource &random)
+{
+    return TablePlay{p.table,          p.duel,     p.log,       p.sender, p.session,
+                     p.cards,          p.notifier, p.user,      random,   p.selectedCard,
+                     p.lastCardPlayed, p.commands, p.programDir};
+}
+
+const QStringList threeCards{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite"};
+
+} // namespace
+
+TEST(DrawCard, HiddenAndShownDrawsTakeTheTopCardIntoTheHand)
+{
+    TableFixture f;
+    f.loadPile(threeCards);
+    f.ctx.table.DeckCards().modify(1, [](CardRecord &c) { c.faceDown = c.horizontal = true; });
+
+    drawCommand(f.play, false);
+    drawCommand(f.play, true);
+
+    const TableState &t = f.ctx.table;
+    EXPECT_EQ(t.handRows(), QStringList({"Pale Moth", "Mirrorfin Carp"}));
+    EXPECT_FALSE(t.HandCards()[1].faceDown);
+    EXPECT_FALSE(t.HandCards()[1].horizontal);
+    EXPECT_EQ(t.HandCards()[2].tableNo, 2);
+    EXPECT_EQ(pileNames(t), QStringList({"DRAWN", "Lumenmote Sprite", "DRAWN"}));
+    EXPECT_EQ(t.CardsLeft, 1);
+    EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
+    EXPECT_EQ(f.ctx.duel.DrawHistory(), QStringLiteral("(Pale Moth)\r\n(Mirrorfin Carp)\r\n"));
+    EXPECT_EQ(gameLines(f),
+              QStringList({"Ann drew a card (2 in Deck, 1 cards in hand)",
+                           "Ann drew a " + ref("Mirrorfin Carp") + " (2 cards in hand)"}));
+    EXPECT_EQ(f.logLines().last(),
+              QStringLiteral("<Game> Ann drew a Mirrorfin Carp (2 cards in hand)"));
+    EXPECT_TRUE(f.tableMessages().isEmpty());
+    EXPECT_FALSE(f.ctx.duel.PlayedAlone()); // connected
+    EXPECT_TRUE(f.program.prompt.shown.empty());
+}
+
+TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
+{
+    {
+        TableFixture f;
+        f.sent.connected = false;
+        drawCommand(f.play, true);
+        EXPECT_EQ(f.program.prompt.messages(),
+                  QStringList({"Please goto file then to deck and make or load a deck"}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 0);
+        EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 0);
+        EXPECT_TRUE(gameLines(f).isEmpty());
+        EXPECT_TRUE(f.ctx.duel.PlayedAlone()); // drawing alone marks it, loaded or not
+    }
+    const struct {
+        bool connected;
+        const char *line;
+    } cases[] = {{true, "Ann is out of cards"}, {false, "Ann has no more cards in their deck"}};
+    for (const auto &c : cases) {
+        TableFixture f;
+        f.sent.connected = c.connected;
+        f.loadPile({"Pale Moth", "Mirrorfin Carp"});
+        drawCommand(f.play, false);
+        drawCommand(f.play, false);
+        f.clearRecords();
+        drawCommand(f.play, true);
+        EXPECT_EQ(f.program.prompt.messages(),
+                  QStringList({"You have no more cards in your deck"}));
+        EXPECT_EQ(gameLines(f), QStringList({c.line}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 3); // the exhausted attempt counts
+        EXPECT_EQ(f.ctx.table.handRows().size(), 2);
+        EXPECT_EQ(f.ctx.duel.PlayedAlone(), !c.connected);
+    }
+}
+
+TEST(DrawCard, APileEmptiedThroughTheViewerChangesOnlyTheCount)
+{
+    TableFixture f;
+    f.loadPile(threeCards);
+    f.ctx.table.DeckCards().assign(
+        {cardNamed("DRAWN", 1), cardNamed("DRAWN", 2), cardNamed("DRAWN", 3)});
+    drawCommand(f.play, false);
+    EXPECT_EQ(f.ctx.duel.DrawCount(), 1);
+    EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 0);
+    EXPECT_TRUE(f.program.prompt.shown.empty());
+    EXPECT_TRUE(f.sent.sent.empty());
+}
+
+TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
+{
+    const struct {
+        const char *mode;
+        bool refresh;
+    } cases[] = {{"", false},      {"deck", true},    {"ViewTop 3", true},
+                 {"trash", false}, {"fusion", false}, {"OppTrash", false}};
+    TableFixture f;
+    for (const auto &c : cases) {
+        f.loadPile(threeCards);
+        f.ctx.table.ViewMode = c.mode;
+        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        drawCommand(f.play, false);
+        EXPECT_EQ(refresh.count(), c.refresh ? 1 : 0) << c.mode;
+    }
+}
+
+TEST(DrawCard, LongNamesAndLargeHands)
+{
+    TableFixture f;
+    const QString longName(200, u'x');
+    for (int i = 1; i <= 60; ++i)
+        f.ctx.table.HandCards().append(cardNamed(threeCards[i % 3], i));
+    f.loadPile({"Pale Moth"});
+    f.ctx.table.DeckCards().modify(1, [&](CardRecord &c) { c.name = longName; });
+    drawCommand(f.play, true);
+    EXPECT_EQ(f.ctx.table.handRows().size(), 61);
+    EXPECT_EQ(f.ctx.table.handRows().last(), longName);
+    EXPECT_EQ(gameLines(f), QStringList({"Ann drew a " + ref(longName) + " (61 cards in hand)"}));
+}
+
+TEST(ShuffleCommand, LogsAndLeavesAnEmptyPileAlone)
+{
+    TableFixture f;
+    shuffleCommand(f.play); // nothing loaded: 60 empty entries
+    EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+    f.loadPile(threeCards);
+    shuffleCommand(f.play);
+    QStringList pile = pileNames(f.ctx.table);
+    pile.sort();
+    EXPECT_EQ(pile, QStringList({"Lumenmote Sprite", "Mirrorfin Carp", "Pale Moth"}));
+    EXPECT_EQ(gameLines(f), QStringList(2, "Ann shuffled the deck"));
+    EXPECT_TRUE(f.tableMessages().isEmpty());
+}
+
+TEST(DiscardAtRandom, EachDrawnNumberPicksItsRow)
+{
+    // Chance gives 1..rows; the last value stands for the first row, so each row has one value.
+    const struct {
+        int value;
+        int row;
+        const char *card;
+    } cases[] = {{1, 1, "Mirrorfin Carp"}, {2, 2, "Lumenmote Sprite"}, {3, 0, "Pale Moth"}};
+    TableFixture f;
+    for (const auto &c : cases) {
+        f.clearRecords();
+        f.ctx.table.HandCards().reset(0);
+        f.ctx.table.GraveCards().assign({cardNamed("Old", 40)});
+        f.giveHand(threeCards, 5);
+        FixedRandom random;
+        random.value = c.value;
+        TablePlay play = withRandom(f.play, random);
+        QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+
+        discardAtRandom(play);
+
+        ASSERT_EQ(selected.count(), 1);
+        EXPECT_EQ(selected.first().first().toInt(), c.row);
+        QStringList left = threeCards;
+        left.removeAt(c.row);
+        EXPECT_EQ(f.ctx.table.handRows(), left) << c.value;
+        ASSERT_EQ(f.ctx.table.GraveCards().upperBound(), 2);
+        EXPECT_EQ(f.ctx.table.GraveCards()[2].name, QString(c.card));
+        EXPECT_EQ(f.ctx.table.GraveCards()[2].tableNo, 5 + c.row);
+        EXPECT_EQ(gameLines(f),
+                  QStringList({"Ann discards " + ref(c.card) + " at random from their hand."}));
+        EXPECT_TRUE(f.tableMessages().isEmpty());
+    }
+}
+
+TEST(DiscardAtRandom, OneCardAlwaysGoesAndAnEmptyHandIsRefused)
+{
+    TableFixture f;
+    f.giveHand({"Gale Sparrow"});
+    FixedRandom random;
+    random.value = 7;
+    TablePlay play = withRandom(f.play, random);
+    QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+    discardAtRandom(play);
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.first().first().toInt(), 0);
+    EXPECT_TRUE(f.ctx.table.handRows().isEmpty());
+    EXPECT_EQ(f.ctx.table.GraveCards()[1].name, QStringLiteral("Gale Sparrow"));
+
+    f.clearRecords();
+    discardAtRandom(play);
+    EXPECT_EQ(f.program.prompt.messages(), QStringList({"You have no card to Randomly Discard"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann has no cards in their hand to Randomly Discard"}));
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(f.ctx.table.GraveCards().upperBound(), 1);
+}
+
+TEST(LookAtZone, SetsTheModeLogsAndAsksForTheViewer)
+{
+    const struct {
+        ZoneToView zone;
+        const char *mode;
+        const char *line;
+    } cases[] = {{ZoneToView::Deck, "deck", "Ann is looking at their deck"},
+                 {ZoneToView::Fusion, "fusion", "Ann is looking at their fusion deck"},
+                 {ZoneToView::Graveyard, "trash", "Ann is looking at their graveyard"}};
+    TableFixture f;
+    for (const auto &c : cases) {
+        for (bool connected : {true, false}) {
+            f.clearRecords();
+            f.ctx.duel.setPlayedAlone(false);
+            f.sent.connected = connected;
+            f.ctx.table.ViewMode = QStringLiteral("OppTrash");
+            QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+            lookAtZone(f.play, c.zone);
+            EXPECT_EQ(f.ctx.table.ViewMode, QString(c.mode));
+            EXPECT_EQ(requested.count(), 1);
+            EXPECT_EQ(gameLines(f), QStringList({c.line}));
+            EXPECT_EQ(f.ctx.duel.PlayedAlone(), !connected) << c.mode;
+            EXPECT_TRUE(f.tableMessages().isEmpty());
+        }
+    }
+}
+
+TEST(SearchOppGraveyard, AsksTheOpponentOnlyWhenConnected)
+{
+    TableFixture f;
+    searchOppGraveyard(f.play);
+    EXPECT_EQ(f.tableMessages(), QStringList({"sg~x"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann is requesting to look at Opponents Graveyard"}));
+    EXPECT_EQ(f.sent.toOpponent().first(), QStringLiteral("sg~x")); // the request, then the line
+
+    f.clearRecords();
+    f.sent.connected = false;
+    searchOppGraveyard(f.play);
+    EXPECT_EQ(f.program.prompt.messages(),
+              QStringList({"You must be connected to another player to use this option."}));
+    EXPECT_TRUE(f.sent.sent.empty());
+    EXPECT_FALSE(f.ctx.duel.PlayedAlone());
+}
+
+TEST(ViewTopCards, AsksAndOpensOrRefuses)
+{
+    const QString none;
+    const struct {
+        QString answer; // null: cancelled
+        QString message;
+        QString mode; // empty: no viewer
+    } cases[] = {
+        {none, {}, {}},
+        {"", {}, {}},
+        {"   ", {}, {}},
+        {"0", {}, {}},
+        {"-2", {}, {}},
+        {"abc", "Numbers Only!", {}},
+        {"4", "You can only view 3 Cards MAX", {}},
+        {"3", {}, "ViewTop 3"},
+        {" 1", {}, "ViewTop  1"}, // the answer as typed
+    };
+    TableFixture f;
+    f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"});
+    drawCommand(f.play, false);
+    for (const auto &c : cases) {
+        f.clearRecords();
+        f.ctx.table.ViewMode.clear();
+        f.program.prompt.textAnswers.push_back(c.answer);
+        QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+
+        viewTopCards(f.play);
+
+        ASSERT_FALSE(f.program.prompt.shown.empty());
+        const auto &input = f.program.prompt.shown.front();
+        EXPECT_EQ(input.kind, QStringLiteral("input"));
+        EXPECT_EQ(input.text, QStringLiteral("How many do you want to see of the top of your "
+                                             "deck?\r\nYou can pick between 1 and 3"));
+        EXPECT_EQ(input.caption, Notifier::questionCaption());
+        EXPECT_EQ(f.program.prompt.messages(),
+                  c.message.isEmpty() ? QStringList() : QStringList({c.message}))
+            << c.answer.toStdString();
+        if (c.mode.isEmpty()) {
+            EXPECT_EQ(requested.count(), 0) << c.answer.toStdString();
+            EXPECT_TRUE(gameLines(f).isEmpty()) << c.answer.toStdString();
+            EXPECT_TRUE(f.ctx.table.ViewMode.isEmpty());
+        } else {
+            EXPECT_EQ(f.ctx.table.ViewMode, c.mode);
+            EXPECT_EQ(requested.count(), 1);
+            EXPECT_EQ(refresh.count(), 1);
+            EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing " + c.answer +
+                                                 " cards off the top of their Deck"}));
+        }
+        EXPECT_TRUE(f.tableMessages().isEmpty());
+    }
+}
+
+TEST(ViewTopCards, NeedsACountedPile)
+{
+    TableFixture f;
+    f.loadPile(threeCards); // loaded but not drawn from: nothing counted yet
+    viewTopCards(f.play);
+    EXPECT_EQ(f.program.prompt.messages(),
+              QStringList({"Either you need to draw your first card OR you are out of cards"}));
+    EXPECT_EQ(f.program.prompt.shown.size(), 1u); // no input box
+    EXPECT_TRUE(f.sent.sent.empty());
+}
+
+TEST(ShowHand, ThreeReferencesALine)
+{
+    TableFixture f;
+    showHand(f.play);
+    EXPECT_EQ(gameLines(f), QStringList({"Ann has no cards in their hand"}));
+
+    f.clearRecords();
+    f.giveHand({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow",
+                "Barrowtender Ghoul", "Brassback Beetle", "Kilnfire Acolyte"});
+    showHand(f.play);
+    EXPECT_EQ(gameLines(f), QStringList({"Ann has the following cards in their hand:",
+                                         ref("Pale Moth") + ", " + ref("Mirrorfin Carp") + ", " +
+                                             ref("Lumenmote Sprite"),
+                                         ref("Gale Sparrow") + ", " + ref("Barrowtender Ghoul") +
+                                             ", " + ref("Brassback Beetle"),
+                                         ref("Kilnfire Acolyte")}));
+    EXPECT_TRUE(f.tableMessages().isEmpty());
+}
+
+TEST(ShowHand, FullLinesLeaveNoEmptyTail)
+{
+    // 3 and 60 cards end on a full line; 1 and 4 leave a short one.
+    const struct {
+        int cards;
+        int lines;
+    } cases[] = {{1, 1}, {3, 1}, {4, 2}, {60, 20}};
+    TableFixture f;
+    for (const auto &c : cases) {
+        f.clearRecords();
+        f.ctx.table.HandCards().reset(0);
+        for (int i = 1; i <= c.cards; ++i)
+            f.ctx.table.HandCards().append(cardNamed(threeCards[i % 3], i));
+        showHand(f.play);
+        const QStringList lines = gameLines(f).mid(1);
+        EXPECT_EQ(lines.size(), c.lines) << c.cards;
+        int refs = 0;
+        for (const QString &line : lines) {
+            EXPECT_LE(line.count(QStringLiteral("{card=")), 3);
+            EXPECT_FALSE(line.endsWith(QStringLiteral(", ")));
+            refs += int(line.count(QStringLiteral("{card=")));
+        }
+        EXPECT_EQ(refs, c.cards);
+    }
+}
