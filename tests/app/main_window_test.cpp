@@ -126,6 +126,7 @@ struct DuelWindow {
         // as taking a deck into play does
         f.ctx.commands.setEnabled(QStringLiteral("gameplay"), true);
         window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         DrawCard(f.play, false);
         DrawCard(f.play, false);
         playFromHand(f.play, 1, PlayMode::FaceUp);
@@ -133,6 +134,19 @@ struct DuelWindow {
         f.clearRecords();
     }
     QRect rowRect(int row) const { return hand.visualItemRect(hand.item(row)); }
+    // A double-click on the hand's row, delivered as such (the platform's own pairing of clicks
+    // depends on the time between test events).
+    void doubleClickRow(int row)
+    {
+        const QPointF at = rowRect(row).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, hand.viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(hand.viewport(), &event);
+        }
+    }
     bool logHas(const QString &text) const { return f.logLines().filter(text).size() == 1; }
 };
 } // namespace
@@ -229,34 +243,36 @@ TEST(DuelCommands, HandListMouse)
     QWidget *rows = duel.hand.viewport();
     QMenu *handMenu = duel.window.menu(QStringLiteral("cardinhand"));
 
-    // A click shows the card.
-    QTest::mouseClick(rows, Qt::LeftButton, {}, duel.rowRect(1).center());
-    auto *panel = duel.window.findChild<QTextEdit *>(QStringLiteral("selectedcard"));
-    EXPECT_TRUE(panel->toPlainText().startsWith(QStringLiteral("Lumenmote Sprite\n")));
-
-    // The right button selects the row and opens the hand's menu; below the rows it does not.
-    QTest::mousePress(rows, Qt::RightButton, {}, duel.rowRect(2).center());
-    EXPECT_TRUE(handMenu->isVisible());
-    EXPECT_EQ(duel.hand.selectedRow(), 2);
-    handMenu->hide();
-    QTest::mousePress(rows, Qt::RightButton, {}, duel.rowRect(2).center() + QPoint(0, 200));
-    EXPECT_FALSE(handMenu->isVisible());
-
-    // A drag carries the row's name.
-    std::unique_ptr<QMimeData> drag(duel.hand.mimeData({duel.hand.item(2)}));
-    EXPECT_EQ(drag->text(), QStringLiteral("hand Gale Sparrow"));
-
     // A double-click plays the row face up.
-    QTest::mouseDClick(rows, Qt::LeftButton, {}, duel.rowRect(0).center());
+    duel.doubleClickRow(0);
     EXPECT_EQ(duel.f.ctx.table.TableCards()[1].name, QStringLiteral("Pale Moth"));
     EXPECT_FALSE(duel.f.ctx.table.TableCards()[1].faceDown);
     EXPECT_EQ(duel.f.ctx.table.handRows(),
               QStringList({QStringLiteral("Lumenmote Sprite"), QStringLiteral("Gale Sparrow")}));
 
+    // A click shows the card.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, duel.rowRect(1).center());
+    auto *panel = duel.window.findChild<QTextEdit *>(QStringLiteral("selectedcard"));
+    EXPECT_TRUE(panel->toPlainText().startsWith(QStringLiteral("Gale Sparrow\n")));
+
+    // A drag carries the row's name.
+    std::unique_ptr<QMimeData> drag(duel.hand.mimeData({duel.hand.item(1)}));
+    EXPECT_EQ(drag->text(), QStringLiteral("hand Gale Sparrow"));
+
+    // The right button selects the row and opens the hand's menu; below the rows it does not.
+    QTest::mouseClick(rows, Qt::RightButton, {}, duel.rowRect(0).center());
+    EXPECT_TRUE(handMenu->isVisible());
+    EXPECT_EQ(duel.hand.selectedRow(), 0);
+    handMenu->hide();
+    const QPoint belowRows(5, rows->height() - 2);
+    ASSERT_GT(belowRows.y(), duel.rowRect(1).bottom());
+    QTest::mouseClick(rows, Qt::RightButton, {}, belowRows);
+    EXPECT_FALSE(handMenu->isVisible());
+
     // Where the hand's menu is closed (a watcher's), the mouse plays nothing either.
     duel.f.ctx.commands.setEnabled(QStringLiteral("cardinhand"), false);
-    QTest::mouseDClick(rows, Qt::LeftButton, {}, duel.rowRect(0).center());
-    QTest::mousePress(rows, Qt::RightButton, {}, duel.rowRect(0).center());
+    duel.doubleClickRow(0);
+    QTest::mouseClick(rows, Qt::RightButton, {}, duel.rowRect(0).center());
     EXPECT_EQ(duel.f.ctx.table.handRows().size(), 2);
     EXPECT_FALSE(handMenu->isVisible());
 }
@@ -337,8 +353,10 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
     for (const char *text : {"hand Pale Moth", "view 3"}) {
         QMimeData data;
         data.setText(QString::fromLatin1(text));
-        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(duel.hand.viewport(), &event);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(duel.hand.viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(duel.hand.viewport(), &drop);
     }
     EXPECT_EQ(toHand.count(), 1);
     EXPECT_EQ(duel.f.ctx.table.handRows(), QStringList{QStringLiteral("Pale Moth")});
