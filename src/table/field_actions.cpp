@@ -1,31 +1,386 @@
 #include "field_actions.h"
 
+#include "base/commands.h"
+#include "base/duel_state.h"
+#include "base/local_user.h"
+#include "cards/card_panel.h"
+#include "cards/file_util.h"
+#include "net/message_sender.h"
+#include "table/card_image.h"
+#include "table/move_actions.h"
+#include "table/play_actions.h"
 #include "table/table_play.h"
+#include "table/table_state.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 
 namespace tavlora {
 
-// Filled in with the field commands.
-void pressCard(TablePlay &, int) {}
-QString scrollingName(const TablePlay &, int)
+namespace {
+
+// Where a released card may lie (its top-left), and how close it must come to a row or column
+// to snap onto it.
+constexpr int MaxLeft = 9145;
+constexpr int MaxTop = 5850;
+constexpr int SnapDistance = 300;
+// The row values a released card snaps near; it lands 100 twips above the value, on the row's
+// top (TableGeometry::RowTop).
+constexpr std::array<int, TableGeometry::Rows> SnapRows = {165, 1500, 3795, 5130};
+constexpr int SnapRowRaise = 100;
+// The card over the hand list at the lower left goes back to the hand.
+constexpr int HandDropMaxLeft = -620;
+constexpr int HandDropMinTop = 5700;
+// Names longer than this scroll while the card is held; the caption shows this many characters.
+constexpr int ScrollWidth = 9;
+
+QString attackSlotItem(int column)
 {
-    return {};
+    return QStringLiteral("Slot1(%1)").arg(column - 1);
 }
-bool dragCard(TablePlay &, int, QPoint)
+
+QString cardRef(const QString &name, const QString &set)
 {
+    return QStringLiteral("{card='") + name + QStringLiteral("' set='") + set +
+           QStringLiteral("'}");
+}
+
+// The card as the opponent may read it in the log: a face-down card by neither name nor set.
+QString seenRef(const CardRecord &card)
+{
+    if (card.faceDown)
+        return cardRef(CardNames::FaceDown, CardNames::Extras);
+    return cardRef(card.name, card.set);
+}
+
+void send(TablePlay &play, const QString &body)
+{
+    play.sender.SendToOpponent(body);
+}
+
+QString number(int n)
+{
+    return QString::number(n);
+}
+
+// The active card's table number when it names a card on the table, else 0.
+int activeTableCard(const TablePlay &play)
+{
+    const int n = play.duel.ActiveCard();
+    return n > 0 && play.table.ControlExists(n) ? n : 0;
+}
+
+// The active card when this player controls it, else 0: most card commands act on nothing else.
+int activeOwnCard(const TablePlay &play)
+{
+    const int n = activeTableCard(play);
+    return n > 0 && play.table.TableCards()[n].controlled ? n : 0;
+}
+
+const CardRecord &entryOf(const TablePlay &play, int n)
+{
+    return play.table.TableCards()[n];
+}
+
+void redrawPicture(TablePlay &play, int n)
+{
+    CardImagePath(play.table, play.programDir, entryOf(play, n));
+}
+
+// The opponent's monster in the column (1..5) as the attack menu names it, or empty for a free
+// zone.
+QString attackTarget(const TablePlay &play, int column)
+{
+    const int opponentRow = play.isClient() ? 2 : 1;
+    const qint16 occupant = play.table.ZoneGrid(opponentRow, column);
+    if (occupant < 1)
+        return {};
+    const CardRecord &card = entryOf(play, occupant);
+    return card.faceDown ? CardNames::FaceDown : card.name;
+}
+
+QString attackerText(const TablePlay &play, const CardRecord &card)
+{
+    return play.user.UserName + QStringLiteral("`s ") + cardRef(card.name, card.set) +
+           QStringLiteral(" is attacking ") + play.duel.OpponentName() + QStringLiteral("`s ");
+}
+
+} // namespace
+
+QString scrolledCaption(const QString &text, int step)
+{
+    if (text.isEmpty())
+        return {};
+    const qsizetype shift = step % text.size();
+    return (text.mid(shift) + text.left(shift)).left(ScrollWidth);
+}
+
+void pressCard(TablePlay &play, int n)
+{
+    play.duel.setActiveCard(qint16(n));
+    if (!play.table.EnsureTableSlot(n))
+        return;
+    const CardRecord &card = entryOf(play, n);
+    play.table.updateSlot(n, [&card](TableSlot &s) {
+        if (card.faceDown) {
+            s.nameCaption = CardNames::FaceDown;
+            s.nameVisible = false;
+        } else {
+            s.nameCaption = card.name;
+        }
+    });
+    // Held until the next mouse event; a name that does not scroll lets go at once.
+    play.table.HoldState = scrollingName(play, n).isEmpty() ? 0 : -1;
+    play.table.bringToFront(n);
+    // The opponent turned up a card this side only knows face down: ask its owner what it is.
+    if (card.name == CardNames::FaceDown && !card.faceDown)
+        send(play, QStringLiteral("si~") + number(n));
+}
+
+QString scrollingName(const TablePlay &play, int n)
+{
+    const CardRecord &card = entryOf(play, n);
+    if (card.name.size() <= ScrollWidth || card.faceDown)
+        return {};
+    return u' ' + card.name;
+}
+
+bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
+{
+    play.table.HoldState = 0;
+    play.duel.setActiveCard(qint16(n));
+    if (!play.table.ControlExists(n))
+        return false;
+    const CardRecord &card = entryOf(play, n);
+    ShowCardInfo(card, play.selectedCard);
+    if (!card.controlled)
+        return false;
+
+    const QPoint topLeft = cursorTwips - DragGrip;
+    play.table.updateSlot(n, [&topLeft](TableSlot &s) { s.rect.moveTopLeft(topLeft); });
+    if (topLeft.x() <= HandDropMaxLeft && topLeft.y() >= HandDropMinTop) {
+        returnTableCardToHand(play);
+        return true;
+    }
+    play.table.bringToFront(n);
     return false;
 }
-void hoverCard(TablePlay &, int) {}
-void releaseCard(TablePlay &, int) {}
-void hoverEmptyTable(TablePlay &) {}
-void prepareCardInPlayMenu(TablePlay &, int) {}
-void FlipCardOver(TablePlay &) {}
-void TurnCardHorizontal(TablePlay &) {}
-void AddCounter(TablePlay &) {}
-void RemoveCounter(TablePlay &) {}
-void ChangeOwnership(TablePlay &) {}
-void AttackLP(TablePlay &) {}
-void attackSlot(TablePlay &, int) {}
+
+void hoverCard(TablePlay &play, int n)
+{
+    play.table.HoldState = 0;
+    play.duel.setActiveCard(qint16(n));
+}
+
+QPoint releasedPlace(QPoint topLeft)
+{
+    int left = std::clamp(topLeft.x(), 0, MaxLeft);
+    int top = std::clamp(topLeft.y(), 0, MaxTop);
+    for (int row : SnapRows) {
+        if (std::abs(top - row) <= SnapDistance)
+            top = row - SnapRowRaise;
+    }
+    for (int column : TableGeometry::ColumnLeft) {
+        if (std::abs(left - column) <= SnapDistance) {
+            left = column;
+            break;
+        }
+    }
+    return {left, top};
+}
+
+void releaseCard(TablePlay &play, int n)
+{
+    play.table.HoldState = 0;
+    play.duel.setActiveCard(qint16(n));
+    if (!play.table.ControlExists(n))
+        return;
+    const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
+    play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });
+    play.table.bringToFront(n);
+    send(play, QStringLiteral("mv~") + number(n) + u'~' + twipText(place.x()) + u':' +
+                   twipText(place.y()));
+}
+
+void hoverEmptyTable(TablePlay &play)
+{
+    play.duel.setActiveCard(-1);
+}
+
+void prepareCardInPlayMenu(TablePlay &play, int n)
+{
+    Commands &menu = play.commands;
+    const auto showAll = [&menu](const QStringList &items, bool visible) {
+        for (const QString &item : items)
+            menu.setVisible(item, visible);
+    };
+    for (int column = 1; column <= 5; ++column)
+        menu.setVisible(attackSlotItem(column), false);
+    showAll({QStringLiteral("AttackMenu"), QStringLiteral("RemoveCounter"),
+             QStringLiteral("AddCounter"), QStringLiteral("putintrash"),
+             QStringLiteral("ReturnToHand2"), QStringLiteral("FlipCardOver"),
+             QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("TurnCardHorizontal")},
+            false);
+    menu.setVisible(QStringLiteral("ChangeOwnership"), true);
+
+    const CardRecord &card = entryOf(play, n);
+    if (IsWholeNumber(card.level) && card.controlled && !card.faceDown) {
+        menu.setVisible(QStringLiteral("AttackMenu"), true);
+        for (int column = 1; column <= 5; ++column) {
+            const QString target = attackTarget(play, column);
+            if (target.isEmpty())
+                continue;
+            menu.setCaption(attackSlotItem(column), target);
+            menu.setVisible(attackSlotItem(column), true);
+        }
+        menu.setCaption(QStringLiteral("AttackLP"),
+                        play.duel.OpponentName() + QStringLiteral("`s LP"));
+    }
+    // What a face-down or face-up card offers; the opponent's cards show these too, but the
+    // commands do nothing on them.
+    showAll({QStringLiteral("putintrash"), QStringLiteral("FlipCardOver")}, true);
+    if (!card.faceDown)
+        menu.setVisible(QStringLiteral("AddCounter"), true);
+    if (card.counters > 0)
+        menu.setVisible(QStringLiteral("RemoveCounter"), true);
+    if (card.controlled)
+        showAll({QStringLiteral("putintrash"), QStringLiteral("ReturnToHand2"),
+                 QStringLiteral("AddCounter"), QStringLiteral("RemoveCounter"),
+                 QStringLiteral("FlipCardOver"), QStringLiteral("TurnCardHorizontal"),
+                 QStringLiteral("RemoveFromGameFromPlay")},
+                true);
+}
+
+void FlipCardOver(TablePlay &play)
+{
+    const int n = activeOwnCard(play);
+    if (n == 0)
+        return;
+    const QString tableNo = number(n);
+    const bool turnUp = entryOf(play, n).faceDown;
+    const QString name = entryOf(play, n).name;
+    if (turnUp) {
+        // Taken over from the opponent unseen: its owner tells what it is.
+        if (name == CardNames::FaceDown)
+            send(play, QStringLiteral("si~") + tableNo);
+        send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~0"));
+    }
+    play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
+    play.table.updateSlot(n, [turnUp, &name](TableSlot &s) {
+        s.nameCaption = turnUp ? name : CardNames::FaceDown;
+        s.nameVisible = turnUp;
+    });
+    if (!turnUp)
+        send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~1"));
+    redrawPicture(play, n);
+    const CardRecord &card = entryOf(play, n);
+    play.logGame(play.user.UserName + QStringLiteral(" has flipped ") +
+                 cardRef(card.name, card.set) + QStringLiteral(" over"));
+}
+
+void TurnCardHorizontal(TablePlay &play)
+{
+    const int n = activeOwnCard(play);
+    if (n == 0)
+        return;
+    play.table.updateSlot(n, [](TableSlot &s) { s.rect.setSize(s.rect.size().transposed()); });
+    const bool upright = entryOf(play, n).horizontal;
+    play.table.TableCards().modify(n, [upright](CardRecord &c) { c.horizontal = !upright; });
+    play.logGame(play.user.UserName + QStringLiteral(" turned ") + seenRef(entryOf(play, n)) +
+                 (upright ? QStringLiteral(" vertical") : QStringLiteral(" horizontal")));
+    send(play, QStringLiteral("vh~") + number(n) +
+                   (upright ? QStringLiteral("~0") : QStringLiteral("~1")));
+    redrawPicture(play, n);
+}
+
+void AddCounter(TablePlay &play)
+{
+    const int n = activeOwnCard(play);
+    if (n == 0)
+        return;
+    play.table.TableCards().modify(n, [](CardRecord &c) { ++c.counters; });
+    const qint16 counters = entryOf(play, n).counters;
+    play.table.updateSlot(n, [counters](TableSlot &s) {
+        s.counterCaption = QStringLiteral("Counters: ") + QString::number(counters);
+        s.counterVisible = true;
+    });
+    play.table.bringToFront(n);
+    play.logGame(play.user.UserName + QStringLiteral(" has added a counter to ") +
+                 seenRef(entryOf(play, n)));
+    send(play, QStringLiteral("ac~") + number(n));
+}
+
+void RemoveCounter(TablePlay &play)
+{
+    const int n = activeOwnCard(play);
+    if (n == 0)
+        return;
+    const int less = entryOf(play, n).counters - 1;
+    const qint16 counters = qint16(less < 1 ? 0 : less);
+    play.table.TableCards().modify(n, [counters](CardRecord &c) { c.counters = counters; });
+    play.table.updateSlot(n, [less, counters](TableSlot &s) {
+        s.counterCaption = QStringLiteral("Counters: ") + QString::number(less);
+        if (counters == 0)
+            s.counterVisible = false;
+    });
+    play.logGame(play.user.UserName + QStringLiteral(" has removed a counter from ") +
+                 seenRef(entryOf(play, n)));
+    send(play, QStringLiteral("r2~") + number(n));
+}
+
+void ChangeOwnership(TablePlay &play)
+{
+    const int n = activeTableCard(play);
+    if (n == 0)
+        return;
+    const QString tableNo = number(n);
+    if (!entryOf(play, n).controlled) {
+        AssignZone(play, n);
+        send(play, QStringLiteral("co~") + tableNo + QStringLiteral(":1"));
+        if (entryOf(play, n).name == CardNames::FaceDown)
+            send(play, QStringLiteral("si~") + tableNo);
+        play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = true; });
+        const CardRecord &card = entryOf(play, n);
+        play.logGame(play.user.UserName + QStringLiteral(" now controls ") +
+                     cardRef(card.name, card.set));
+        play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::ownBorder(); });
+        return;
+    }
+    send(play, QStringLiteral("co~") + tableNo + QStringLiteral(":0"));
+    play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
+    const CardRecord &card = entryOf(play, n);
+    // The new controller may look at the card, so it is named even when face down.
+    play.logGame(play.user.UserName + QStringLiteral(" gives control of ") +
+                 cardRef(card.name, card.set) + QStringLiteral(" to opponent"));
+    // Only the zone the card holds: a card that found no free zone must not free another's.
+    if (play.table.ZoneGrid(card.row, card.column) == n)
+        play.table.setZoneGrid(card.row, card.column, -1);
+    play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
+}
+
+void AttackLP(TablePlay &play)
+{
+    const int n = activeTableCard(play);
+    if (n == 0)
+        return;
+    play.logGame(attackerText(play, entryOf(play, n)) + QStringLiteral("LP"));
+}
+
+void attackSlot(TablePlay &play, int column)
+{
+    const int n = activeTableCard(play);
+    if (n == 0 || column < 1 || column > 5)
+        return;
+    // The monster the menu named when it was opened.
+    const QString target =
+        play.commands.state(attackSlotItem(column)).caption.value_or(attackTarget(play, column));
+    if (target.isEmpty())
+        return;
+    play.logGame(attackerText(play, entryOf(play, n)) + target);
+}
 
 } // namespace tavlora

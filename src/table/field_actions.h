@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 
 namespace tavlora {
 
@@ -21,13 +22,20 @@ void pressCard(TablePlay &play, int n);
 // A name of more than 9 characters of a card that is not face down scrolls while the card is
 // held; this is the text the caption starts from (" " + name), or empty when it does not scroll.
 QString scrollingName(const TablePlay &play, int n);
+// The caption of a scrolling name after that many steps: the text turned left by one character a
+// step (the first character moves to the end), cut to 9 characters.
+QString scrolledCaption(const QString &text, int step);
 // A move with the left button over the held card n, the cursor at this table twip. Returns true
 // when the card was dropped on the hand list and went back to the hand.
 bool dragCard(TablePlay &play, int n, QPoint cursorTwips);
-// A move without a button over card n: makes it the active card and shows it.
+// A move without the left button over card n: makes it the active card and ends a hold.
 void hoverCard(TablePlay &play, int n);
 // The release of card n: keeps it on the table, snaps it to the rows and columns and sends "mv~".
+// The card keeps its zone (row, column, zone grid) whatever its place.
 void releaseCard(TablePlay &play, int n);
+// Where a card released with its top-left here comes to lie: inside the table, on a row's top
+// when it is within 300 twips of the row, on a column's left when within 300 of it.
+QPoint releasedPlace(QPoint topLeft);
 // The mouse over the empty table: no active card.
 void hoverEmptyTable(TablePlay &play);
 
