@@ -28,7 +28,6 @@ const QColor NameInk(Qt::white);
 const QColor CounterInk(0xFF, 0xE0, 0x70);
 // A held card's caption moves on by one character this often.
 constexpr int ScrollIntervalMs = 150;
-constexpr int ScrolledCaptionLength = 9;
 
 // A pixel rectangle's edge, `width` pixels thick, inside it.
 void paintFrame(QPainter &painter, const QRect &r, int width, const QColor &color)
@@ -316,6 +315,7 @@ void TableView::mousePressEvent(QMouseEvent *event)
         m_scrollCard = n;
         m_scrollName = text.mid(1);
         m_scrollText = text;
+        m_scrollStep = 0;
         m_scrollTimer.start();
     }
 }
@@ -365,8 +365,7 @@ void TableView::scrollName()
         stopScrolling();
         return;
     }
-    m_scrollText = m_scrollText.mid(1) + m_scrollText.left(1);
-    const QString caption = m_scrollText.left(ScrolledCaptionLength);
+    const QString caption = scrolledCaption(m_scrollText, ++m_scrollStep);
     m_table.updateSlot(m_scrollCard, [&caption](TableSlot &s) { s.nameCaption = caption; });
 }
 

@@ -113,7 +113,8 @@ private:
     QTimer m_scrollTimer;
     int m_scrollCard = -1;
     QString m_scrollName;
-    QString m_scrollText; // rotated one character per tick
+    QString m_scrollText;
+    int m_scrollStep = 0; // one character further each tick
 };
 
 } // namespace tavlora
