@@ -62,8 +62,7 @@ const QImage &CaptionPicture::at(const QString &text, QSize size, const QFont &f
     m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     QFont f = font;
-    f.setPixelSize(std::max(8, size.height() * 7 / 10));
-    f.setBold(true);
+    f.setPixelSize(std::max(8, size.height() / 2));
     QPainter p(&m_image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
