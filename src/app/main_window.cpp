@@ -588,22 +588,18 @@ void MainWindow::FormAResize()
     const QSize twips(m_central->width() * k, m_central->height() * k);
     m_layout = tavlora::FormAResize(twips, m_ctx.ChatDocked);
 
-    placeTwips(m_table, 1920, 360, m_layout.playsurfaceWidth, m_layout.playsurfaceHeight);
+    // The surface is as large as it shows: the table scales to fill it.
+    placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
+               m_layout.surfaceShownHeight);
     placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
-    if (!m_layout.docked) {
-        m_table->setVisibleHeight(-1);
+    if (!m_layout.docked)
         return;
-    }
-    placeTwips(m_chatText, 1920, m_layout.chattextTop, m_layout.chattextWidth, 285);
+    placeTwips(m_chatText, FormDesign::SurfaceLeft, m_layout.chattextTop, m_layout.chattextWidth,
+               285);
     placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop, 735, 285);
-    // The log sits just above the input line and over the lower part of the surface, which no
-    // card reaches; the surface scales to what is left in view.
-    const int chatHeight = std::max(0, m_layout.chatHeight);
-    const int chatTop = m_layout.chattextTop - 60 - chatHeight;
-    placeTwips(m_chat, 1920, chatTop, m_layout.chatWidth, chatHeight);
-    m_chat->setVisible(chatHeight > 0);
-    m_chat->raise();
-    m_table->setVisibleHeight(std::max(0, (chatTop - 360) / k));
+    placeTwips(m_chat, FormDesign::SurfaceLeft, m_layout.logTop, m_layout.surfaceShownWidth,
+               m_layout.logHeight);
+    m_chat->setVisible(m_layout.logHeight > 0);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
