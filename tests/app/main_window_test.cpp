@@ -308,18 +308,35 @@ TEST(DuelCommands, HandSelectionFollowsTheSelectedCard)
     EXPECT_TRUE(duel.f.logLines().isEmpty());
 }
 
+namespace {
+// A drag entering the widget with this text and dropped there.
+void dropText(QWidget *target, const QString &text, Qt::KeyboardModifiers modifiers = {})
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+}
+} // namespace
+
 TEST(DuelCommands, PlaySurfaceMenusAndDrops)
 {
     DuelWindow duel;
     TableView &table = *duel.window.tableView();
-    const QPoint at = duel.window.mapToGlobal(QPoint(300, 200));
 
+    // The right button on a card opens its menu, on the bare surface the playfield's.
     QMenu *cardMenu = duel.window.menu(QStringLiteral("CardInPlay"));
-    emit table.cardMenuRequested(2, at);
+    const QPoint onCard = table.toPixels(duel.f.ctx.table.slot(2).rect).center();
+    QTest::mouseClick(&table, Qt::RightButton, {}, onCard);
     EXPECT_TRUE(cardMenu->isVisible());
     cardMenu->hide();
     QMenu *fieldMenu = duel.window.menu(QStringLiteral("PlayField"));
-    emit table.surfaceMenuRequested(at);
+    const QPoint bare(5, 5);
+    ASSERT_LT(duel.f.ctx.table.cardAt(table.toTwips(bare)), 0);
+    QTest::mouseClick(&table, Qt::RightButton, {}, bare);
     EXPECT_TRUE(fieldMenu->isVisible());
     fieldMenu->hide();
     // Phases and life points come later; the playfield choice works now.
@@ -338,7 +355,8 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
                              Drop{"Pale Moth", true, true}}) {
         SCOPED_TRACE(drop.name + std::string(drop.shift ? " with Shift" : ""));
         DuelWindow fresh;
-        emit fresh.window.tableView()->handCardDropped(QString::fromLatin1(drop.name), drop.shift);
+        dropText(fresh.window.tableView(), QStringLiteral("hand ") + QString::fromLatin1(drop.name),
+                 drop.shift ? Qt::ShiftModifier : Qt::NoModifier);
         const CardRecord &onTable = fresh.f.ctx.table.TableCards()[1];
         EXPECT_EQ(onTable.name, drop.played ? QStringLiteral("Pale Moth") : QString());
         EXPECT_EQ(onTable.faceDown, drop.played && drop.shift);
@@ -346,18 +364,12 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
 
     // Cards from the viewer: the window passes them on; the hand list takes nothing else.
     QSignalSpy toTable(&duel.window, &MainWindow::viewerPutIntoPlayRequested);
-    emit table.viewCardDropped(true);
+    dropText(&table, QStringLiteral("view 3"), Qt::ShiftModifier);
     ASSERT_EQ(toTable.count(), 1);
     EXPECT_TRUE(toTable.at(0).at(0).toBool());
     QSignalSpy toHand(&duel.window, &MainWindow::viewerPutIntoHandRequested);
-    for (const char *text : {"hand Pale Moth", "view 3"}) {
-        QMimeData data;
-        data.setText(QString::fromLatin1(text));
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(duel.hand.viewport(), &enter);
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(duel.hand.viewport(), &drop);
-    }
+    dropText(duel.hand.viewport(), QStringLiteral("hand Pale Moth"));
+    dropText(duel.hand.viewport(), QStringLiteral("view 3"));
     EXPECT_EQ(toHand.count(), 1);
     EXPECT_EQ(duel.f.ctx.table.handRows(), QStringList{QStringLiteral("Pale Moth")});
 }
