@@ -5,7 +5,7 @@
 // the fastest repetition of each side, since other work only ever adds time.
 #include "bench_ratios.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +74,7 @@ std::vector<Ratio> &ratios()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the table benchmark paints a widget
     std::vector<char *> args = withRepetitions(argc, argv);
     int count = int(args.size()) - 1;
     benchmark::Initialize(&count, args.data());

@@ -1,5 +1,7 @@
 #include "form_layout.h"
 
+#include <algorithm>
+
 namespace tavlora {
 
 FormLayout FormAResize(QSize windowTwips, bool chatDocked)
@@ -20,8 +22,11 @@ FormLayout FormAResize(QSize windowTwips, bool chatDocked)
     if (l.playsurfaceHeight <= 6380)
         l.playsurfaceHeight = 6380;
     l.docked = chatDocked;
+    // The surface's minimum reaches past the right edge of a narrow window.
+    l.surfaceShownWidth = std::min(l.playsurfaceWidth, w - 2060);
     if (!chatDocked) {
         l.playsurfaceHeight = h - 1100;
+        l.surfaceShownHeight = l.playsurfaceHeight;
         return l;
     }
     l.chattextTop = h - 1100;
@@ -31,6 +36,16 @@ FormLayout FormAResize(QSize windowTwips, bool chatDocked)
     l.chatTop = l.playsurfaceHeight + 300;
     l.chatHeight = h - 7800;
     l.chatWidth = w - 2060;
+
+    // The surface and the log share what lies between the phase labels and the input line.
+    using namespace FormDesign;
+    const int room = l.chattextTop - Gap - SurfaceTop;
+    const int inProportion =
+        l.surfaceShownWidth * TableGeometry::FieldHeight / TableGeometry::FieldWidth;
+    l.surfaceShownHeight =
+        std::max(0, std::min({l.playsurfaceHeight, inProportion, room - Gap - LogMinHeight}));
+    l.logTop = SurfaceTop + l.surfaceShownHeight + Gap;
+    l.logHeight = l.chattextTop - Gap - l.logTop;
     return l;
 }
 

@@ -21,12 +21,28 @@ struct FormLayout {
     int chatTop = 0;
     int chatHeight = 0;
     int chatWidth = 0;
+
+    // What the window shows of all that. The surface keeps its top-left and its right margin and
+    // is cut to the window; while docked it stops above the log and the input line, which stay in
+    // view below it. It grows with the window in the table's proportions, and the log takes the
+    // height left over (at least LogMinHeight); a window too wide for those proportions gives the
+    // surface all the height it can spare.
+    int surfaceShownWidth = 0;
+    int surfaceShownHeight = 0;
+    int logTop = 0;
+    int logHeight = 0;
 };
 
 namespace FormDesign {
 constexpr int MinWidth = 9400;
 constexpr int MinHeight = 7500;
 constexpr int TwipsPerPixel = Twips::PerDesignPixel;
+constexpr int SurfaceLeft = 1920;
+constexpr int SurfaceTop = 360;
+// Between the surface, the docked log and the input line.
+constexpr int Gap = 60;
+// About five lines of the log.
+constexpr int LogMinHeight = 1200;
 } // namespace FormDesign
 
 FormLayout FormAResize(QSize windowTwips, bool chatDocked);

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "app/app_context.h"
+#include "app/hand_list_view.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
 #include "app/startup.h"
@@ -11,6 +12,10 @@
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
 #include "decks/deck_maker_window.h"
+#include "table/field_actions.h"
+#include "table/hand_actions.h"
+#include "table/move_actions.h"
+#include "table/play_actions.h"
 #include "table/table_view.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,7 +23,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -75,6 +79,7 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     setObjectName(QStringLiteral("FormA"));
     buildControls();
     buildMenus();
+    connectDuelCommands();
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
@@ -167,14 +172,10 @@ void MainWindow::buildControls()
             [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
     placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
 
-    m_hand = new QListWidget(m_central);
-    m_hand->setObjectName(QStringLiteral("hand"));
+    m_hand = new HandListView(m_ctx.table, m_central);
     placeTwips(m_hand, 45, 6120, 1815, 480);
-    connect(&m_ctx.table, &TableState::handChanged, this, [this] {
-        m_hand->clear();
-        m_hand->addItems(m_ctx.table.handRows());
-        m_handLabel->setText(m_ctx.table.handCaption());
-    });
+    connect(&m_ctx.table, &TableState::handChanged, this,
+            [this] { m_handLabel->setText(m_ctx.table.handCaption()); });
 
     m_chat = new QTextEdit(m_central);
     m_chat->setObjectName(QStringLiteral("chat"));
@@ -359,7 +360,7 @@ void MainWindow::buildMenus()
     addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
 
     // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
+    for (const char *name : {"Lookforopp", "Help", "SubmitLoss", "PhaseS", "LP", "EndYourTurn"})
         m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
     bindCommands();
 }
@@ -407,6 +408,102 @@ void MainWindow::applyCommand(const QString &name)
     }
     if (state.caption)
         item->setText(*state.caption);
+}
+
+void MainWindow::connectDuelCommands()
+{
+    TablePlay &play = m_ctx.tablePlay;
+    auto on = [this](const QString &item, auto command) {
+        connect(action(item), &QAction::triggered, this, command);
+    };
+
+    // The menu bar's duel commands.
+    on(QStringLiteral("drawcard"), [&play] { drawCommand(play, false); });
+    on(QStringLiteral("DrawAndShow"), [&play] { drawCommand(play, true); });
+    on(QStringLiteral("shuffle"), [&play] { shuffleCommand(play); });
+    on(QStringLiteral("searchdeck"), [&play] { lookAtZone(play, ZoneToView::Deck); });
+    on(QStringLiteral("ViewXCards"), [&play] { viewTopCards(play); });
+    on(QStringLiteral("SearchFusionDeck"), [&play] { lookAtZone(play, ZoneToView::Fusion); });
+    on(QStringLiteral("SearchTrash"), [&play] { lookAtZone(play, ZoneToView::Graveyard); });
+    on(QStringLiteral("SearchOppGraveyard"), [&play] { searchOppGraveyard(play); });
+    on(QStringLiteral("DiscardRandom"), [&play] { discardAtRandom(play); });
+    on(QStringLiteral("ShowHand2"), [&play] { showHand(play); });
+
+    // The hand's menu acts on the selected row.
+    onHandRow(QStringLiteral("putintrash2"), putHandCardInGraveyard);
+    onHandRow(QStringLiteral("putontopofdeck"), putHandCardOnTopOfDeck);
+    onHandRow(QStringLiteral("RemoveFromGameFromHand"), removeHandCardFromGame);
+    const std::pair<const char *, PlayMode> plays[] = {
+        {"putintoplay", PlayMode::FaceUp},
+        {"putintoplayfacedown", PlayMode::FaceDown},
+        {"putintoplayfacedownhoriz", PlayMode::FaceDownSideways},
+    };
+    for (const auto &[item, mode] : plays)
+        on(QString::fromLatin1(item), [this, mode] { playHandRow(m_hand->selectedRow(), mode); });
+    on(QStringLiteral("ShowHand"), [&play] { showHand(play); });
+
+    // The table card's menu acts on the active card.
+    const std::pair<const char *, void (*)(TablePlay &)> cardCommands[] = {
+        {"putintrash", putTableCardInGraveyard},
+        {"ReturnToHand2", returnTableCardToHand},
+        {"RemoveFromGameFromPlay", removeTableCardFromGame},
+        {"AddCounter", AddCounter},
+        {"RemoveCounter", RemoveCounter},
+        {"FlipCardOver", FlipCardOver},
+        {"TurnCardHorizontal", TurnCardHorizontal},
+        {"ChangeOwnership", ChangeOwnership},
+        {"AttackLP", AttackLP},
+    };
+    for (const auto &[item, command] : cardCommands)
+        on(QString::fromLatin1(item), [&play, command] { command(play); });
+    for (int column = 1; column <= 5; ++column)
+        on(QStringLiteral("Slot1(%1)").arg(column - 1),
+           [&play, column] { attackSlot(play, column); });
+    on(QStringLiteral("ChangePlayField"), [this] { emit settingsWindowRequested(); });
+
+    // The hand list's mouse.
+    connect(m_hand, &HandListView::cardClicked, this, [this](int row) {
+        ShowCardInfo(m_ctx.table.HandCards()[row + 1], m_ctx.selectedCard);
+    });
+    connect(m_hand, &HandListView::cardDoubleClicked, this,
+            [this](int row) { playHandRow(row, PlayMode::FaceUp); });
+    connect(m_hand, &HandListView::menuRequested, this,
+            [this](QPoint at) { popUp(QStringLiteral("cardinhand"), at); });
+    connect(m_hand, &HandListView::viewCardDropped, this, &MainWindow::viewerPutIntoHandRequested);
+
+    // The play surface's menus and drops.
+    connect(m_table, &TableView::cardMenuRequested, this,
+            [this](int, QPoint at) { popUp(QStringLiteral("CardInPlay"), at); });
+    connect(m_table, &TableView::surfaceMenuRequested, this,
+            [this](QPoint at) { popUp(QStringLiteral("PlayField"), at); });
+    connect(m_table, &TableView::handCardDropped, this, [this](const QString &name, bool faceDown) {
+        const int row = m_hand->selectedRow();
+        if (row >= 0 && m_hand->item(row)->text() == name)
+            playHandRow(row, faceDown ? PlayMode::FaceDown : PlayMode::FaceUp);
+    });
+    connect(m_table, &TableView::viewCardDropped, this, &MainWindow::viewerPutIntoPlayRequested);
+}
+
+void MainWindow::onHandRow(const QString &item, void (*command)(TablePlay &, int))
+{
+    connect(action(item), &QAction::triggered, this, [this, command] {
+        const int row = m_hand->selectedRow();
+        if (row >= 0)
+            command(m_ctx.tablePlay, row);
+    });
+}
+
+void MainWindow::playHandRow(int row, PlayMode mode)
+{
+    // The double-click and the drop go where the hand's menu may go.
+    if (row >= 0 && effectivelyEnabled(QStringLiteral("cardinhand")))
+        playFromHand(m_ctx.tablePlay, row, mode);
+}
+
+void MainWindow::popUp(const QString &name, QPoint globalPos)
+{
+    if (effectivelyEnabled(name))
+        menu(name)->popup(globalPos);
 }
 
 DeckMakerWindow &MainWindow::deckMaker()
@@ -491,22 +588,18 @@ void MainWindow::FormAResize()
     const QSize twips(m_central->width() * k, m_central->height() * k);
     m_layout = tavlora::FormAResize(twips, m_ctx.ChatDocked);
 
-    placeTwips(m_table, 1920, 360, m_layout.playsurfaceWidth, m_layout.playsurfaceHeight);
+    // The surface is as large as it shows: the table scales to fill it.
+    placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
+               m_layout.surfaceShownHeight);
     placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
-    if (!m_layout.docked) {
-        m_table->setVisibleHeight(-1);
+    if (!m_layout.docked)
         return;
-    }
-    placeTwips(m_chatText, 1920, m_layout.chattextTop, m_layout.chattextWidth, 285);
+    placeTwips(m_chatText, FormDesign::SurfaceLeft, m_layout.chattextTop, m_layout.chattextWidth,
+               285);
     placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop, 735, 285);
-    // The log sits just above the input line and over the lower part of the surface, which no
-    // card reaches; the surface scales to what is left in view.
-    const int chatHeight = std::max(0, m_layout.chatHeight);
-    const int chatTop = m_layout.chattextTop - 60 - chatHeight;
-    placeTwips(m_chat, 1920, chatTop, m_layout.chatWidth, chatHeight);
-    m_chat->setVisible(chatHeight > 0);
-    m_chat->raise();
-    m_table->setVisibleHeight(std::max(0, (chatTop - 360) / k));
+    placeTwips(m_chat, FormDesign::SurfaceLeft, m_layout.logTop, m_layout.surfaceShownWidth,
+               m_layout.logHeight);
+    m_chat->setVisible(m_layout.logHeight > 0);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/form_layout.h"
+#include "table/play_actions.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -9,7 +10,6 @@
 class QAction;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTextEdit;
@@ -18,6 +18,7 @@ namespace tavlora {
 
 class AppContext;
 class DeckMakerWindow;
+class HandListView;
 class PageLoader;
 class PresenceReport;
 class TableView;
@@ -48,6 +49,7 @@ public:
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     TableView *tableView() const { return m_table; }
+    HandListView *handList() const { return m_hand; }
     // The deck editor, created on first use.
     DeckMakerWindow &deckMaker();
     const FormLayout &layoutTwips() const { return m_layout; }
@@ -62,6 +64,10 @@ signals:
     void settingsWindowRequested();
     // Shutdown: every other window closes.
     void closeOtherWindows();
+    // A card dragged from the viewer was dropped on the table (face down with Shift) or on the
+    // hand list; the viewer puts its selected card there.
+    void viewerPutIntoPlayRequested(bool faceDown);
+    void viewerPutIntoHandRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,6 +77,13 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // Connects the table's menu items, the hand list and the play surface to the table actions.
+    void connectDuelCommands();
+    // Runs a command on the selected hand row; nothing without a selection.
+    void onHandRow(const QString &item, void (*command)(TablePlay &, int));
+    void playHandRow(int row, PlayMode mode);
+    // Pops a menu up unless its command state closes it.
+    void popUp(const QString &name, QPoint globalPos);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption,
                      const QKeySequence &shortcut = {});
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
@@ -95,7 +108,7 @@ private:
     QMultiHash<QString, QString> m_childrenOf;
     TableView *m_table = nullptr;
     QWidget *m_central = nullptr;
-    QListWidget *m_hand = nullptr;
+    HandListView *m_hand = nullptr;
     QLabel *m_handLabel = nullptr;
     QTextEdit *m_text1 = nullptr;
     QTextEdit *m_text2 = nullptr;

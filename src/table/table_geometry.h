@@ -24,6 +24,9 @@ constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 525
 constexpr int MaxTableNo = 120;
 constexpr int TableUpperBound = 121;
 constexpr int DeckUpperBound = 60;
+// The playfield picture covers this much of the table (the surface's smallest laid-out size).
+constexpr int FieldWidth = 10060;
+constexpr int FieldHeight = 6380;
 } // namespace TableGeometry
 
 } // namespace tavlora

@@ -1,34 +1,84 @@
 #include "table_view.h"
 
+#include "table/field_actions.h"
+
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace tavlora {
 
 namespace {
-// The part of the table that cards can reach, in twips.
-constexpr double TableWidth = 7815.0;
-constexpr double TableHeight = 6380.0;
-constexpr double PlayfieldWidth = 10060.0;
-constexpr double DesignScale = 1.0 / Twips::PerDesignPixel;
+constexpr double FieldWidth = TableGeometry::FieldWidth;
+constexpr double FieldHeight = TableGeometry::FieldHeight;
 // Pixel and twip edges meet exactly at some scales; this much (in twips) keeps both directions of
 // the mapping on the same side of such an edge despite rounding in the division.
 constexpr double EdgeSlack = 1e-6;
+const QColor Felt(0x20, 0x50, 0x30);
+const QColor NameInk(Qt::white);
+const QColor CounterInk(0xFF, 0xE0, 0x70);
+// A held card's caption moves on by one character this often.
+constexpr int ScrollIntervalMs = 150;
+
+// A pixel rectangle's edge, `width` pixels thick, inside it.
+void paintFrame(QPainter &painter, const QRect &r, int width, const QColor &color)
+{
+    width = std::min({width, r.width() / 2, r.height() / 2});
+    if (width < 1)
+        return;
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), color);
+    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), color);
+    painter.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), color);
+    painter.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+                     color);
+}
 } // namespace
 
 const QImage &ScaledPicture::at(const QImage &source, QSize size, int &scalings)
 {
     if (!isOf(source) || m_scaled.size() != size) {
         m_sourceKey = source.cacheKey();
-        m_scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ++scalings;
     }
     return m_scaled;
+}
+
+const QImage &CaptionPicture::at(const QString &text, QSize size, const QFont &font, QColor ink)
+{
+    if (m_text == text && m_image.size() == size)
+        return m_image;
+    m_text = text;
+    m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(Qt::transparent);
+    QFont f = font;
+    f.setPixelSize(std::max(8, size.height() / 2));
+    QPainter p(&m_image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(f);
+    const int pad = std::max(2, size.height() / 5);
+    const QString shown =
+        p.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, size.width() - 2 * pad));
+    const int tab = std::min(size.width(), p.fontMetrics().horizontalAdvance(shown) + 2 * pad);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    const double radius = size.height() / 3.0;
+    p.drawRoundedRect(QRectF(0, 0, tab, size.height()), radius, radius);
+    p.setPen(ink);
+    p.drawText(QRect(pad, 0, size.width() - pad, size.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               shown);
+    return m_image;
 }
 
 TableView::TableView(TableState &table, QWidget *parent)
@@ -40,12 +90,15 @@ TableView::TableView(TableState &table, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_table, &TableState::slotChanged, this, &TableView::onSlotChanged);
     connect(&m_table, &TableState::zonesReset, this, [this] { update(); });
+    m_scrollTimer.setInterval(ScrollIntervalMs);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &TableView::scrollName);
 }
 
 TableView::TableView(TablePlay &play, QWidget *parent)
     : TableView(play.table, parent)
 {
     m_play = &play;
+    setAcceptDrops(true);
 }
 
 void TableView::setWallpaper(const QImage &image)
@@ -54,31 +107,25 @@ void TableView::setWallpaper(const QImage &image)
     update();
 }
 
-void TableView::setVisibleHeight(int pixels)
+double TableView::scaleX() const
 {
-    m_visibleHeight = pixels;
-    update();
+    return std::max(1, width()) / FieldWidth;
 }
 
-double TableView::scale() const
+double TableView::scaleY() const
 {
-    const int visibleWidth = std::max(1, width());
-    const int visibleHeight = m_visibleHeight >= 0 ? m_visibleHeight : height();
-    const double fit = std::min(visibleWidth / TableWidth, visibleHeight / TableHeight);
-    return std::max(DesignScale, fit);
+    return std::max(1, height()) / FieldHeight;
 }
 
 QPoint TableView::toPixels(QPoint twips) const
 {
-    const double s = scale();
-    return QPoint(int(twips.x() * s), int(twips.y() * s));
+    return QPoint(int(twips.x() * scaleX()), int(twips.y() * scaleY()));
 }
 
 QPoint TableView::toTwips(QPoint pixels) const
 {
-    const double s = scale();
-    return QPoint(int(std::floor(pixels.x() / s + EdgeSlack)),
-                  int(std::floor(pixels.y() / s + EdgeSlack)));
+    return QPoint(int(std::floor(pixels.x() / scaleX() + EdgeSlack)),
+                  int(std::floor(pixels.y() / scaleY() + EdgeSlack)));
 }
 
 QRect TableView::toPixels(const QRect &twips) const
@@ -86,18 +133,40 @@ QRect TableView::toPixels(const QRect &twips) const
     if (twips.isEmpty())
         return {};
     // Pixel p shows twip floor(p / s), so the first pixel of twip t is ceil(t * s).
-    const double s = scale();
-    const auto first = [s](int t) { return int(std::ceil((t - EdgeSlack) * s)); };
-    return QRect(
-        QPoint(first(twips.left()), first(twips.top())),
-        QPoint(first(twips.left() + twips.width()) - 1, first(twips.top() + twips.height()) - 1));
+    const auto first = [](int t, double s) { return int(std::ceil((t - EdgeSlack) * s)); };
+    const double sx = scaleX();
+    const double sy = scaleY();
+    return QRect(QPoint(first(twips.left(), sx), first(twips.top(), sy)),
+                 QPoint(first(twips.left() + twips.width(), sx) - 1,
+                        first(twips.top() + twips.height(), sy) - 1));
 }
 
 QRect TableView::paintedPixels(const QRect &area) const
 {
     const QRect pixels = toPixels(area);
-    // A pixel of margin for the pen and the text edges.
+    // A pixel of margin for the edges of pictures and captions.
     return pixels.isEmpty() ? QRect() : pixels.adjusted(-1, -1, 1, 1);
+}
+
+QRegion TableView::repaintRegion(const QRect &oldArea, const QRect &newArea) const
+{
+    // Two rectangles, not the one around both: a card that jumps across the table repaints where
+    // it was and where it is, not everything between.
+    return QRegion(paintedPixels(oldArea)) + paintedPixels(newArea);
+}
+
+QRect TableView::captionPixels(const QRect &twips, const QRect &slotPixels) const
+{
+    // The name caption of a card in the top row and the counter caption of one in the bottom row
+    // reach past the table's edge; they are moved onto the card where that stays inside what the
+    // slot paints, so no change leaves a copy behind.
+    const QRect r = toPixels(twips);
+    QRect moved = r;
+    if (moved.top() < 0)
+        moved.moveTop(0);
+    if (moved.bottom() >= height())
+        moved.moveBottom(height() - 1);
+    return slotPixels.contains(moved) ? moved : r;
 }
 
 void TableView::onSlotChanged(int n, QRect oldArea, QRect newArea)
@@ -106,64 +175,241 @@ void TableView::onSlotChanged(int n, QRect oldArea, QRect newArea)
         return; // the template is never painted
     if (!m_scaledCards[size_t(n)].isOf(m_table.slot(n).picture))
         m_scaledCards[size_t(n)].clear();
-    const QRect changed = paintedPixels(oldArea | newArea);
+    const QRegion changed = repaintRegion(oldArea, newArea);
     if (!changed.isEmpty())
         update(changed);
 }
 
 void TableView::paintEvent(QPaintEvent *event)
 {
-    const QRect dirty = event->rect();
     QPainter painter(this);
-    painter.fillRect(dirty, QColor(0x20, 0x50, 0x30));
-    if (!m_wallpaper.isNull()) {
-        // The playfield covers the table at its smallest laid-out size, in table coordinates,
-        // so its zones stay under the cards at every scale.
-        const QRect field = toPixels(QRect(0, 0, int(PlayfieldWidth), int(TableHeight)));
-        if (field.intersects(dirty))
-            painter.drawImage(field.topLeft(),
-                              m_scaledWallpaper.at(m_wallpaper, field.size(), m_picturesScaled));
-    }
+    paintSlots(painter, event->region());
+}
 
+void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
+{
+    // One card's move repaints a few card areas; with a full table most cards there lie under
+    // others. Walking the stack from the top, each card keeps only what the cards above leave
+    // showing, so buried cards and the wallpaper under cards are never painted.
+    struct Piece {
+        int n;
+        QRect card;
+        QRegion cardShown;
+        QRect name;
+        QRegion nameShown;
+        QRect counter;
+        QRegion counterShown;
+    };
     std::array<int, TableGeometry::MaxTableNo + 1> order{};
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
         return m_table.slot(a).zOrder < m_table.slot(b).zOrder;
     });
 
-    QFont font = painter.font();
-    font.setPixelSize(std::max(9, int(170 * scale())));
-    painter.setFont(font);
-    for (int n : order) {
+    const QRect bounds = dirty.boundingRect();
+    std::vector<Piece> pieces;
+    QRegion covered;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int n = *it;
         if (n == 0)
             continue; // the template is never a card
         const TableSlot &s = m_table.slot(n);
-        if (!paintedPixels(s.area()).intersects(dirty))
+        const QRect area = paintedPixels(s.area());
+        if (!area.intersects(bounds))
             continue; // hidden, or outside what is repainted
-        const QRect r = toPixels(s.rect);
-        painter.fillRect(r, s.backColor);
-        if (!s.picture.isNull())
-            painter.drawImage(r.topLeft(),
-                              m_scaledCards[size_t(n)].at(s.picture, r.size(), m_picturesScaled));
-        if (s.borderVisible) {
-            painter.setPen(QPen(s.borderColor, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r.adjusted(0, 0, -1, -1));
+        Piece p{n, toPixels(s.rect), {}, {}, {}, {}, {}};
+        const auto shown = [&](const QRect &r) { return (dirty & r) - covered; };
+        p.cardShown = (dirty & p.card) - covered;
+        if (s.nameVisible) {
+            p.name = captionPixels(s.nameRect(), area);
+            p.nameShown = shown(p.name);
         }
-        painter.setPen(Qt::white);
-        if (s.nameVisible)
-            painter.drawText(toPixels(s.nameRect()), Qt::AlignLeft | Qt::AlignVCenter,
-                             s.nameCaption);
-        if (s.counterVisible)
-            painter.drawText(toPixels(s.counterRect()), Qt::AlignLeft | Qt::AlignVCenter,
-                             s.counterCaption);
+        if (s.counterVisible) {
+            p.counter = captionPixels(s.counterRect(), area);
+            p.counterShown = shown(p.counter);
+        }
+        covered += p.card & bounds;
+        if (!p.cardShown.isEmpty() || !p.nameShown.isEmpty() || !p.counterShown.isEmpty())
+            pieces.push_back(std::move(p));
+        if ((dirty - covered).isEmpty())
+            break;
+    }
+
+    const QRegion felt = dirty - covered;
+    if (!felt.isEmpty()) {
+        painter.setClipRegion(felt);
+        if (m_wallpaper.isNull())
+            painter.fillRect(bounds, Felt);
+        else // the playfield stretched over the whole surface, like the table lattice
+            painter.drawImage(0, 0, m_scaledWallpaper.at(m_wallpaper, size(), m_picturesScaled));
+    }
+
+    const int border = std::max(1, int(std::lround(std::min(scaleX(), scaleY()) * 12)));
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        const TableSlot &s = m_table.slot(it->n);
+        if (!it->cardShown.isEmpty()) {
+            painter.setClipRegion(it->cardShown);
+            painter.fillRect(it->card, s.backColor);
+            if (!s.picture.isNull())
+                painter.drawImage(
+                    it->card.topLeft(),
+                    m_scaledCards[size_t(it->n)].at(s.picture, it->card.size(), m_picturesScaled));
+            if (s.borderVisible)
+                paintFrame(painter, it->card, border, s.borderColor);
+        }
+        if (!it->nameShown.isEmpty()) {
+            painter.setClipRegion(it->nameShown);
+            painter.drawImage(
+                it->name.topLeft(),
+                m_nameCaptions[size_t(it->n)].at(s.nameCaption, it->name.size(), font(), NameInk));
+        }
+        if (!it->counterShown.isEmpty()) {
+            painter.setClipRegion(it->counterShown);
+            painter.drawImage(it->counter.topLeft(),
+                              m_counterCaptions[size_t(it->n)].at(
+                                  s.counterCaption, it->counter.size(), font(), CounterInk));
+        }
+    }
+}
+
+bool TableView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_play) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const int n = m_table.cardAt(toTwips(help->pos()));
+        if (n > 0)
+            QToolTip::showText(help->globalPos(), m_table.TableCards()[n].name, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TableView::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_play)
+        return QWidget::mousePressEvent(event);
+    stopScrolling();
+    const QPoint globalPos = event->globalPosition().toPoint();
+    const int n = m_table.cardAt(toTwips(event->position().toPoint()));
+    if (n < 1) {
+        if (event->button() == Qt::RightButton && !m_play->watching())
+            emit surfaceMenuRequested(globalPos);
+        return;
+    }
+    pressCard(*m_play, n);
+    if (event->button() == Qt::RightButton) {
+        prepareCardInPlayMenu(*m_play, n);
+        emit cardMenuRequested(n, globalPos);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    // While the button is down Qt sends the moves to this widget even off its edge, so a card can
+    // be dragged onto the hand list beside the surface.
+    m_held = n;
+    const QString text = scrollingName(*m_play, n);
+    if (!text.isEmpty()) {
+        m_scrollCard = n;
+        m_scrollName = text.mid(1);
+        m_scrollText = text;
+        m_scrollStep = 0;
+        m_scrollTimer.start();
     }
 }
 
 void TableView::mouseMoveEvent(QMouseEvent *event)
 {
-    emit tableMouseMoved(toTwips(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
+    stopScrolling();
+    const QPoint twips = toTwips(event->position().toPoint());
+    emit tableMouseMoved(twips);
+    if (!m_play)
+        return QWidget::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton) {
+        const int n = m_held;
+        if (n < 1)
+            return; // pressed on the empty surface
+        if (dragCard(*m_play, n, twips))
+            m_held = -1; // back in the hand
+        else
+            QToolTip::showText(event->globalPosition().toPoint(), m_table.TableCards()[n].name,
+                               this);
+        return;
+    }
+    const int n = m_table.cardAt(twips);
+    if (n > 0)
+        hoverCard(*m_play, n);
+    else
+        hoverEmptyTable(*m_play);
+}
+
+void TableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    stopScrolling();
+    if (!m_play)
+        return QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || m_held < 1)
+        return;
+    const int n = m_held;
+    m_held = -1;
+    QToolTip::hideText();
+    releaseCard(*m_play, n);
+}
+
+void TableView::scrollName()
+{
+    // A message or an action that ended the hold ends the scrolling too.
+    if (m_play && m_table.HoldState != -1) {
+        stopScrolling();
+        return;
+    }
+    const QString caption = scrolledCaption(m_scrollText, ++m_scrollStep);
+    m_table.updateSlot(m_scrollCard, [&caption](TableSlot &s) { s.nameCaption = caption; });
+}
+
+void TableView::stopScrolling()
+{
+    if (!m_scrollTimer.isActive())
+        return;
+    m_scrollTimer.stop();
+    m_table.updateSlot(m_scrollCard, [this](TableSlot &s) { s.nameCaption = m_scrollName; });
+}
+
+namespace {
+// The texts the surface takes: a hand card's drag or a viewer card's.
+bool isCardDrag(const QMimeData *mime)
+{
+    if (!mime || !mime->hasText())
+        return false;
+    const QString text = mime->text();
+    return text.startsWith(u"hand ") || text.startsWith(u"view");
+}
+} // namespace
+
+void TableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_play && isCardDrag(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_play && isCardDrag(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TableView::dropEvent(QDropEvent *event)
+{
+    if (!m_play || !isCardDrag(event->mimeData()))
+        return;
+    const QString text = event->mimeData()->text();
+    const bool faceDown = event->modifiers().testFlag(Qt::ShiftModifier);
+    event->acceptProposedAction();
+    if (text.startsWith(u"hand "))
+        emit handCardDropped(text.mid(5), faceDown);
+    else
+        emit viewCardDropped(faceDown);
 }
 
 } // namespace tavlora

@@ -1,10 +1,16 @@
+#include "app/hand_list_view.h"
 #include "app/main_window.h"
 #include "decks/deck_maker_window.h"
 #include "support/test_support.h"
+#include "table/field_actions.h"
+#include "table/hand_actions.h"
+#include "table/play_actions.h"
+#include "table/table_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -13,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavlora;
+using tavlora::test::TableFixture;
 using tavlora::test::TestProgram;
 
 namespace {
@@ -101,4 +108,268 @@ TEST(MainWindow, ItemsFollowTheCoreCommandsAndShortcutsActOnlyWhereTheirMenuWoul
     commands.setEnabled(QStringLiteral("gameplay"), false);
     QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(drawn.count(), 1);
+}
+
+namespace {
+// The main window on a one-sided duel: a pile of four bundled cards taken into play, two of them
+// drawn, the second played face up (table number 2, the active card), the first still in the
+// hand and selected.
+struct DuelWindow {
+    TableFixture f;
+    MainWindow window{f.ctx, f.program.browser};
+    HandListView &hand = *window.handList();
+
+    DuelWindow()
+    {
+        f.loadPile({QStringLiteral("Pale Moth"), QStringLiteral("Mirrorfin Carp"),
+                    QStringLiteral("Lumenmote Sprite"), QStringLiteral("Gale Sparrow")});
+        // as taking a deck into play does
+        f.ctx.commands.setEnabled(QStringLiteral("gameplay"), true);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        DrawCard(f.play, false);
+        DrawCard(f.play, false);
+        playFromHand(f.play, 1, PlayMode::FaceUp);
+        hand.selectRow(0);
+        f.clearRecords();
+    }
+    QRect rowRect(int row) const { return hand.visualItemRect(hand.item(row)); }
+    // A double-click on the hand's row, delivered as such (the platform's own pairing of clicks
+    // depends on the time between test events).
+    void doubleClickRow(int row)
+    {
+        const QPointF at = rowRect(row).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, hand.viewport()->mapToGlobal(at), Qt::LeftButton, held, {});
+            QApplication::sendEvent(hand.viewport(), &event);
+        }
+    }
+    bool logHas(const QString &text) const { return f.logLines().filter(text).size() == 1; }
+};
+} // namespace
+
+// Every duel command of the menu bar and the two card menus: its caption and shortcut, and that
+// it reaches its action (by the shortcut where it has one).
+TEST(DuelCommands, EachItemShowsItsCaptionAndShortcutAndRunsItsAction)
+{
+    struct Row {
+        const char *item;
+        const char *caption;
+        const char *shortcut;
+        const char *logged; // a line the action writes
+    };
+    const Row rows[] = {
+        {"drawcard", "Draw Card", "Ctrl+D", "Ann drew a card ("},
+        {"DrawAndShow", "Draw and Show Card", "Ctrl+W", "Ann drew a Lumenmote Sprite"},
+        {"shuffle", "Shuffle Deck", "Ctrl+S", "Ann shuffled the deck"},
+        {"searchdeck", "Search Deck", "", "Ann is looking at their deck"},
+        {"ViewXCards", "View Top of the Deck", "", "Ann is viewing 1 cards off the top"},
+        {"SearchFusionDeck", "Search Fusion Deck", "Ctrl+U", "Ann is looking at their fusion deck"},
+        {"SearchTrash", "Search Your Graveyard", "Ctrl+G", "Ann is looking at their graveyard"},
+        {"SearchOppGraveyard", "Search Opp. Graveyard", "", "Ann is requesting to look at Opp"},
+        {"DiscardRandom", "Discard Card at Random from Hand", "",
+         "Ann discards Pale Moth at random"},
+        {"ShowHand2", "Show Hand", "", "Ann has the following cards in their hand:"},
+        // the hand's menu, on the selected row
+        {"ShowHand", "Show Hand ", "", "Ann has the following cards in their hand:"},
+        {"putintrash2", "Put in Graveyard", "", "Ann put Pale Moth from their hand into the grave"},
+        {"putintoplay", "Put into Play", "", "Ann has put down a Pale Moth"},
+        {"putintoplayfacedown", "Put into Play (Face Down)", "",
+         "Ann placed a card from their hand face down (0 in hand)"},
+        {"putintoplayfacedownhoriz", "Put into Play (Face Down/Horiz)", "",
+         "face down and horizontal (0 in hand)"},
+        {"putontopofdeck", "Put on top of Deck", "",
+         "Ann put Pale Moth from their hand to the top"},
+        {"RemoveFromGameFromHand", "Remove from Game", "",
+         "Ann has removed Pale Moth from the game"},
+        // the table card's menu, on the active card
+        {"putintrash", "Put in Graveyard", "", "Ann put Mirrorfin Carp into the graveyard"},
+        {"ReturnToHand2", "Return to Hand", "", "Ann returned Mirrorfin Carp to their hand."},
+        {"RemoveFromGameFromPlay", "Remove from Game", "",
+         "Ann has removed Mirrorfin Carp from the game"},
+        {"AddCounter", "Add Counter", "", "Ann has added a counter to Mirrorfin Carp"},
+        {"RemoveCounter", "Remove Counter", "", "Ann has removed a counter from Mirrorfin Carp"},
+        {"FlipCardOver", "Flip Card Over", "", "Ann has flipped Mirrorfin Carp over"},
+        {"TurnCardHorizontal", "Turn Card Horiz/Vert", "", "Ann turned Mirrorfin Carp horizontal"},
+        {"ChangeOwnership", "Change Ownership", "", "Ann gives control of Mirrorfin Carp to opp"},
+        {"AttackLP", "AttackLP", "", "Ann`s Mirrorfin Carp is attacking Bob`s LP"},
+        {"Slot1(0)", "Slot1", "", "Ann`s Mirrorfin Carp is attacking Bob`s Gale Sparrow"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.item);
+        DuelWindow duel;
+        QAction *item = duel.window.action(QString::fromLatin1(row.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut)));
+        // The opponent's monster in its first column, for the attack menu.
+        duel.f.ctx.table.EnsureTableSlot(70);
+        duel.f.ctx.table.TableCards().set(70, duel.f.card(QStringLiteral("Gale Sparrow"), 70));
+        duel.f.ctx.table.setZoneGrid(1, 1, 70);
+        prepareCardInPlayMenu(duel.f.play, 2);
+        if (QByteArray(row.item) != "Slot1(0)" && QByteArray(row.item) != "AttackLP") {
+            EXPECT_EQ(item->text(), QString::fromLatin1(row.caption));
+        }
+        duel.f.program.prompt.textAnswers.push_back(QStringLiteral("1"));
+        if (*row.shortcut) {
+            ASSERT_TRUE(activate(duel.window));
+            QTest::keySequence(&duel.window, item->shortcut());
+        } else {
+            item->trigger();
+        }
+        EXPECT_TRUE(duel.logHas(QString::fromLatin1(row.logged)))
+            << duel.f.logLines().join(u'\n').toStdString();
+    }
+}
+
+TEST(DuelCommands, SearchOppGraveyardAsksTheOpponentAndChangePlayfieldOpensTheSettings)
+{
+    DuelWindow duel;
+    duel.window.action(QStringLiteral("SearchOppGraveyard"))->trigger();
+    EXPECT_EQ(duel.f.tableMessages(), QStringList{QStringLiteral("sg~x")});
+
+    QSignalSpy settings(&duel.window, &MainWindow::settingsWindowRequested);
+    duel.window.action(QStringLiteral("ChangePlayField"))->trigger();
+    EXPECT_EQ(settings.count(), 1);
+}
+
+TEST(DuelCommands, HandListMouse)
+{
+    DuelWindow duel;
+    DrawCard(duel.f.play, false);
+    DrawCard(duel.f.play, false); // the hand: Pale Moth, Lumenmote Sprite, Gale Sparrow
+    QWidget *rows = duel.hand.viewport();
+    QMenu *handMenu = duel.window.menu(QStringLiteral("cardinhand"));
+
+    // A double-click plays the row face up.
+    duel.doubleClickRow(0);
+    EXPECT_EQ(duel.f.ctx.table.TableCards()[1].name, QStringLiteral("Pale Moth"));
+    EXPECT_FALSE(duel.f.ctx.table.TableCards()[1].faceDown);
+    EXPECT_EQ(duel.f.ctx.table.handRows(),
+              QStringList({QStringLiteral("Lumenmote Sprite"), QStringLiteral("Gale Sparrow")}));
+
+    // A click shows the card.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, duel.rowRect(1).center());
+    auto *panel = duel.window.findChild<QTextEdit *>(QStringLiteral("selectedcard"));
+    EXPECT_TRUE(panel->toPlainText().startsWith(QStringLiteral("Gale Sparrow\n")));
+
+    // A drag carries the row's name.
+    std::unique_ptr<QMimeData> drag(duel.hand.mimeData({duel.hand.item(1)}));
+    EXPECT_EQ(drag->text(), QStringLiteral("hand Gale Sparrow"));
+
+    // The right button selects the row and opens the hand's menu; below the rows it does not.
+    QTest::mouseClick(rows, Qt::RightButton, {}, duel.rowRect(0).center());
+    EXPECT_TRUE(handMenu->isVisible());
+    EXPECT_EQ(duel.hand.selectedRow(), 0);
+    handMenu->hide();
+    const QPoint belowRows(5, rows->height() - 2);
+    ASSERT_GT(belowRows.y(), duel.rowRect(1).bottom());
+    QTest::mouseClick(rows, Qt::RightButton, {}, belowRows);
+    EXPECT_FALSE(handMenu->isVisible());
+
+    // Where the hand's menu is closed (a watcher's), the mouse plays nothing either.
+    duel.f.ctx.commands.setEnabled(QStringLiteral("cardinhand"), false);
+    duel.doubleClickRow(0);
+    QTest::mouseClick(rows, Qt::RightButton, {}, duel.rowRect(0).center());
+    EXPECT_EQ(duel.f.ctx.table.handRows().size(), 2);
+    EXPECT_FALSE(handMenu->isVisible());
+}
+
+// The selection stays on the card the player chose while it is in the hand, whatever the other
+// rows do, and goes with it; hand commands without a selection do nothing.
+TEST(DuelCommands, HandSelectionFollowsTheSelectedCard)
+{
+    DuelWindow duel;
+    DrawCard(duel.f.play, false);
+    DrawCard(duel.f.play, false); // Pale Moth, Lumenmote Sprite, Gale Sparrow
+    auto selected = [&] {
+        const int row = duel.hand.selectedRow();
+        return row < 0 ? QString() : duel.hand.item(row)->text();
+    };
+    duel.hand.selectRow(1);
+    duel.f.ctx.table.HandCards().append(duel.f.card(QStringLiteral("Pale Moth"), 9));
+    EXPECT_EQ(selected(), QStringLiteral("Lumenmote Sprite"));
+    playFromHand(duel.f.play, 0, PlayMode::FaceDown); // a row above it leaves
+    EXPECT_EQ(duel.hand.selectedRow(), 0);
+    EXPECT_EQ(selected(), QStringLiteral("Lumenmote Sprite"));
+    emit duel.f.ctx.table.handRowSelectionRequested(2);
+    EXPECT_EQ(selected(), QStringLiteral("Pale Moth"));
+    duel.f.ctx.table.HandCards().removeAt(3); // the selected card leaves
+    EXPECT_EQ(duel.hand.selectedRow(), -1);
+
+    duel.f.clearRecords();
+    for (const char *item :
+         {"putintrash2", "putintoplay", "putontopofdeck", "RemoveFromGameFromHand"})
+        duel.window.action(QString::fromLatin1(item))->trigger();
+    EXPECT_EQ(duel.f.ctx.table.handRows(),
+              QStringList({QStringLiteral("Lumenmote Sprite"), QStringLiteral("Gale Sparrow")}));
+    EXPECT_TRUE(duel.f.logLines().isEmpty());
+}
+
+namespace {
+// A drag entering the widget with this text and dropped there.
+void dropText(QWidget *target, const QString &text, Qt::KeyboardModifiers modifiers = {})
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &drop);
+}
+} // namespace
+
+TEST(DuelCommands, PlaySurfaceMenusAndDrops)
+{
+    DuelWindow duel;
+    TableView &table = *duel.window.tableView();
+
+    // The right button on a card opens its menu, on the bare surface the playfield's.
+    QMenu *cardMenu = duel.window.menu(QStringLiteral("CardInPlay"));
+    const QPoint onCard = table.toPixels(duel.f.ctx.table.slot(2).rect).center();
+    QTest::mouseClick(&table, Qt::RightButton, {}, onCard);
+    EXPECT_TRUE(cardMenu->isVisible());
+    cardMenu->hide();
+    QMenu *fieldMenu = duel.window.menu(QStringLiteral("PlayField"));
+    const QPoint bare(5, 5);
+    ASSERT_LT(duel.f.ctx.table.cardAt(table.toTwips(bare)), 0);
+    QTest::mouseClick(&table, Qt::RightButton, {}, bare);
+    EXPECT_TRUE(fieldMenu->isVisible());
+    fieldMenu->hide();
+    // Phases and life points come later; the playfield choice works now.
+    for (const char *name : {"PhaseS", "LP"})
+        EXPECT_FALSE(duel.window.menu(QString::fromLatin1(name))->isEnabled());
+    EXPECT_FALSE(duel.window.action(QStringLiteral("EndYourTurn"))->isEnabled());
+    EXPECT_TRUE(duel.window.action(QStringLiteral("ChangePlayField"))->isEnabled());
+
+    // A hand card dropped on the table is played when it is the selected row.
+    struct Drop {
+        const char *name;
+        bool shift;
+        bool played;
+    };
+    for (const Drop &drop : {Drop{"Mirrorfin Carp", false, false}, Drop{"Pale Moth", false, true},
+                             Drop{"Pale Moth", true, true}}) {
+        SCOPED_TRACE(drop.name + std::string(drop.shift ? " with Shift" : ""));
+        DuelWindow fresh;
+        dropText(fresh.window.tableView(), QStringLiteral("hand ") + QString::fromLatin1(drop.name),
+                 drop.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        const CardRecord &onTable = fresh.f.ctx.table.TableCards()[1];
+        EXPECT_EQ(onTable.name, drop.played ? QStringLiteral("Pale Moth") : QString());
+        EXPECT_EQ(onTable.faceDown, drop.played && drop.shift);
+    }
+
+    // Cards from the viewer: the window passes them on; the hand list takes nothing else.
+    QSignalSpy toTable(&duel.window, &MainWindow::viewerPutIntoPlayRequested);
+    dropText(&table, QStringLiteral("view 3"), Qt::ShiftModifier);
+    ASSERT_EQ(toTable.count(), 1);
+    EXPECT_TRUE(toTable.at(0).at(0).toBool());
+    QSignalSpy toHand(&duel.window, &MainWindow::viewerPutIntoHandRequested);
+    dropText(duel.hand.viewport(), QStringLiteral("hand Pale Moth"));
+    dropText(duel.hand.viewport(), QStringLiteral("view 3"));
+    EXPECT_EQ(toHand.count(), 1);
+    EXPECT_EQ(duel.f.ctx.table.handRows(), QStringList{QStringLiteral("Pale Moth")});
 }

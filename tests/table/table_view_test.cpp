@@ -1,7 +1,11 @@
+#include "support/test_support.h"
+#include "table/field_actions.h"
+#include "table/play_actions.h"
 #include "table/table_state.h"
 #include "table/table_view.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
@@ -15,6 +19,10 @@
 void PrintTo(const QRect &r, std::ostream *os)
 {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+void PrintTo(const QPoint &p, std::ostream *os)
+{
+    *os << "QPoint(" << p.x() << ", " << p.y() << ")";
 }
 
 using namespace tavlora;
@@ -250,4 +258,221 @@ TEST(TableView, ScalesEachPictureOncePerSize)
     EXPECT_EQ(centreOf7(), qRgb(255, 0, 255));
     view.grab();
     EXPECT_EQ(view.picturesScaled(), 5);
+}
+
+namespace {
+
+// Ann's surface in a duel (host, connected): the view on the table actions.
+struct Surface : test::TableFixture {
+    TableView view{play};
+
+    explicit Surface(QSize size = QSize(671, 425)) { view.resize(size); }
+
+    // Puts a bundled card down from outside the hand, as playing it does.
+    int put(const QString &name, int n, bool faceDown = false)
+    {
+        CardRecord card = this->card(name, n);
+        card.faceDown = faceDown;
+        bool remote = false;
+        PutCardOnTable(play, card, remote);
+        return n;
+    }
+    // The pixel the view shows a twip at, worked out from the widget's size alone.
+    QPoint pixelOf(QPoint twips) const
+    {
+        return QPoint(
+            int(std::lround((twips.x() + 0.5) * view.width() / TableGeometry::FieldWidth)),
+            int(std::lround((twips.y() + 0.5) * view.height() / TableGeometry::FieldHeight)));
+    }
+    void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pixel)
+    {
+        QMouseEvent event(type, QPointF(pixel), view.mapToGlobal(QPointF(pixel)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    void press(QPoint pixel, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(QEvent::MouseButtonPress, button, button, pixel);
+    }
+    void drag(QPoint pixel) { mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, pixel); }
+    void hover(QPoint pixel) { mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, pixel); }
+    void release(QPoint pixel) { mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {}, pixel); }
+    QPoint centreOf(int n) const { return view.toPixels(ctx.table.slot(n).rect).center(); }
+};
+
+} // namespace
+
+TEST(TableViewMouse, PressDragAndReleaseWorkInTableTwipsAtEverySize)
+{
+    // The design size, a larger window in the table's proportions, and a wide short one.
+    for (const QSize size : {QSize(671, 425), QSize(1263, 801), QSize(1100, 500)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        Surface s(size);
+        const int wolf = s.put(QStringLiteral("Cinderpaw Hound"), 5);
+        const int moth = s.put(QStringLiteral("Pale Moth"), 6);
+        s.clearRecords();
+
+        s.press(s.centreOf(moth));
+        EXPECT_EQ(s.ctx.duel.ActiveCard(), moth);
+        EXPECT_EQ(s.view.heldCard(), moth);
+
+        // The cursor's twip, less the grip, is where the card's top-left goes; one pixel is the
+        // most the mapping may be off.
+        const QPoint cursor(3180 + 120 + DragGrip.x(), 1400 + 200 + DragGrip.y());
+        s.drag(s.pixelOf(cursor));
+        const QPoint dragged = s.ctx.table.slot(moth).rect.topLeft();
+        const QPoint off = dragged - (cursor - DragGrip);
+        EXPECT_LE(std::abs(off.x()), TableGeometry::FieldWidth / size.width() + 1) << dragged.x();
+        EXPECT_LE(std::abs(off.y()), TableGeometry::FieldHeight / size.height() + 1) << dragged.y();
+
+        // Released within reach of row 1 and column 3, it snaps there and says so.
+        s.release(s.pixelOf(cursor));
+        EXPECT_EQ(s.ctx.table.slot(moth).rect.topLeft(), QPoint(3180, 1400));
+        EXPECT_EQ(s.tableMessages(), QStringList(QStringLiteral("mv~6~3180:1400")));
+        EXPECT_EQ(s.view.heldCard(), -1);
+
+        // Moves without a button only point at cards: nothing moves.
+        s.hover(s.centreOf(wolf));
+        EXPECT_EQ(s.ctx.duel.ActiveCard(), wolf);
+        s.hover(s.pixelOf(QPoint(9000, 6000)));
+        EXPECT_EQ(s.ctx.duel.ActiveCard(), -1);
+        EXPECT_EQ(s.ctx.table.slot(moth).rect.topLeft(), QPoint(3180, 1400));
+    }
+}
+
+TEST(TableViewMouse, ACardDraggedOffTheSurfaceOntoTheHandGoesBack)
+{
+    Surface s(QSize(1263, 801));
+    const int moth = s.put(QStringLiteral("Pale Moth"), 6);
+    s.press(s.centreOf(moth));
+    // Left of the surface and below it, where the hand list lies: the moves keep coming while
+    // the button is held, in twips beyond the table's edges.
+    s.drag(QPoint(-12, s.view.height() + 40));
+    EXPECT_EQ(s.ctx.table.handRows(), QStringList(QStringLiteral("Pale Moth")));
+    EXPECT_FALSE(s.ctx.table.slot(moth).visible);
+    EXPECT_EQ(s.view.heldCard(), -1);
+    s.clearRecords();
+    s.release(QPoint(-12, s.view.height() + 40));
+    EXPECT_EQ(s.tableMessages(), QStringList()); // nothing left to release
+}
+
+TEST(TableViewMouse, AHeldLongNameScrollsOnATimerUntilTheNextMouseEvent)
+{
+    Surface s;
+    const int sentinel = s.put(QStringLiteral("Brightwater Sentinel"), 5);
+    const int moth = s.put(QStringLiteral("Pale Moth"), 6); // 9 characters: never scrolls
+    const QString full = QStringLiteral("Brightwater Sentinel");
+
+    // The press returns at once, the caption turning meanwhile on the event loop.
+    s.press(s.centreOf(sentinel));
+    EXPECT_TRUE(s.view.nameScrolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.ctx.table.slot(sentinel).nameCaption != full; }));
+    const QString text = scrollingName(s.play, sentinel);
+    EXPECT_EQ(s.ctx.table.slot(sentinel).nameCaption, scrolledCaption(text, 1));
+
+    // Any next mouse event ends it and gives the full name back: a release ...
+    s.release(s.centreOf(sentinel));
+    EXPECT_FALSE(s.view.nameScrolling());
+    EXPECT_EQ(s.ctx.table.slot(sentinel).nameCaption, full);
+    // ... or a move.
+    s.press(s.centreOf(sentinel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.ctx.table.slot(sentinel).nameCaption != full; }));
+    s.hover(s.centreOf(sentinel));
+    EXPECT_FALSE(s.view.nameScrolling());
+    EXPECT_EQ(s.ctx.table.slot(sentinel).nameCaption, full);
+    QTest::qWait(400);
+    EXPECT_EQ(s.ctx.table.slot(sentinel).nameCaption, full);
+
+    s.press(s.centreOf(moth));
+    EXPECT_FALSE(s.view.nameScrolling());
+}
+
+TEST(TableViewMouse, TheRightButtonAsksForTheCardOrTheSurfaceMenu)
+{
+    Surface s;
+    const int moth = s.put(QStringLiteral("Pale Moth"), 6);
+    QSignalSpy cardMenu(&s.view, &TableView::cardMenuRequested);
+    QSignalSpy surfaceMenu(&s.view, &TableView::surfaceMenuRequested);
+
+    s.press(s.centreOf(moth), Qt::RightButton);
+    ASSERT_EQ(cardMenu.count(), 1);
+    EXPECT_EQ(cardMenu[0][0].toInt(), moth);
+    EXPECT_EQ(s.ctx.duel.ActiveCard(), moth);
+    EXPECT_EQ(s.view.heldCard(), -1); // the menu holds nothing
+
+    const QPoint empty = s.pixelOf(QPoint(9000, 6000));
+    s.press(empty, Qt::RightButton);
+    EXPECT_EQ(surfaceMenu.count(), 1);
+    s.ctx.session.setWatcherMode(true); // a watcher has no PlayField menu
+    s.press(empty, Qt::RightButton);
+    EXPECT_EQ(surfaceMenu.count(), 1);
+    EXPECT_EQ(cardMenu.count(), 1);
+}
+
+TEST(TableViewDrops, HandAndViewerCardsDroppedOnTheSurface)
+{
+    Surface s;
+    QSignalSpy hand(&s.view, &TableView::handCardDropped);
+    QSignalSpy viewer(&s.view, &TableView::viewCardDropped);
+    struct Case {
+        const char *text;
+        Qt::KeyboardModifiers keys;
+        const char *handName; // null: no hand drop
+        int viewerDrops;
+        bool faceDown;
+    };
+    const Case cases[] = {
+        {"hand Pale Moth", Qt::NoModifier, "Pale Moth", 0, false},
+        {"hand Pale Moth", Qt::ShiftModifier, "Pale Moth", 0, true},
+        {"hand ", Qt::NoModifier, "", 0, false},
+        {"view", Qt::NoModifier, nullptr, 1, false},
+        {"view 3", Qt::ShiftModifier | Qt::ControlModifier, nullptr, 1, true},
+        {"handy", Qt::NoModifier, nullptr, 0, false},
+        {"Pale Moth", Qt::NoModifier, nullptr, 0, false},
+    };
+    for (const Case &c : cases) {
+        hand.clear();
+        viewer.clear();
+        QMimeData mime;
+        mime.setText(QString::fromLatin1(c.text));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, c.keys);
+        QCoreApplication::sendEvent(&s.view, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.handName || c.viewerDrops) << c.text;
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, c.keys);
+        QCoreApplication::sendEvent(&s.view, &drop);
+        ASSERT_EQ(hand.count(), c.handName ? 1 : 0) << c.text;
+        if (c.handName) {
+            EXPECT_EQ(hand[0][0].toString(), QString::fromLatin1(c.handName));
+            EXPECT_EQ(hand[0][1].toBool(), c.faceDown) << c.text;
+        }
+        ASSERT_EQ(viewer.count(), c.viewerDrops) << c.text;
+        if (c.viewerDrops) {
+            EXPECT_EQ(viewer[0][0].toBool(), c.faceDown) << c.text;
+        }
+    }
+}
+
+TEST(TableView, ThePlayfieldCoversTheSurfaceAndTheLatticeLiesInsideAtEverySize)
+{
+    // From below the design size up, in the table's proportions and out of them.
+    for (const QSize size :
+         {QSize(489, 315), QSize(671, 425), QSize(1263, 801), QSize(1788, 845), QSize(700, 700)}) {
+        TableState t;
+        TableView view(t);
+        view.resize(size);
+        view.setWallpaper(solid(Qt::darkGray, QSize(104, 69)));
+        const QRect field =
+            view.toPixels(QRect(0, 0, TableGeometry::FieldWidth, TableGeometry::FieldHeight));
+        EXPECT_EQ(field, view.rect()) << size.width() << "x" << size.height();
+        const QImage image = view.grab().toImage();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1)})
+            EXPECT_EQ(image.pixel(corner), QColor(Qt::darkGray).rgb());
+        // Every zone's card lies inside the surface.
+        for (int top : TableGeometry::RowTop)
+            for (int left : TableGeometry::ColumnLeft) {
+                const QRect card(left, top, TableGeometry::CardWidth, TableGeometry::CardHeight);
+                EXPECT_TRUE(view.rect().contains(view.toPixels(card)))
+                    << left << "," << top << " at " << size.width() << "x" << size.height();
+            }
+    }
 }

@@ -1,0 +1,80 @@
+#include "app/form_layout.h"
+#include "app/main_window.h"
+#include "support/test_support.h"
+#include "table/table_view.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tavlora;
+
+TEST(FormLayout, TheSurfaceGrowsWithTheWindowAboveTheLogAndTheInputLine)
+{
+    using namespace FormDesign;
+    int lastHeight = 0;
+    // From below the minimum up; the last two are wider than the table's proportions.
+    for (const QSize window :
+         {QSize(6000, 5000), QSize(9400, 7500), QSize(14400, 10800), QSize(21000, 15000),
+          QSize(21000, 30000), QSize(28800, 15450), QSize(40000, 16000)}) {
+        SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height());
+        const FormLayout l = FormAResize(window, true);
+        const int w = l.window.width();
+        const int h = l.window.height();
+        EXPECT_EQ(l.surfaceShownWidth, w - 2060);
+        // Never taller than the table's proportions, so the playfield is not drawn out.
+        EXPECT_LE(l.surfaceShownHeight,
+                  l.surfaceShownWidth * TableGeometry::FieldHeight / TableGeometry::FieldWidth);
+        EXPECT_GE(l.surfaceShownHeight, lastHeight);
+        lastHeight = l.surfaceShownHeight;
+        // Below the surface: the log, at least a few lines of it, then the input line inside the
+        // window.
+        EXPECT_EQ(l.logTop, SurfaceTop + l.surfaceShownHeight + Gap);
+        EXPECT_GE(l.logHeight, LogMinHeight);
+        EXPECT_EQ(l.logTop + l.logHeight + Gap, l.chattextTop);
+        EXPECT_LE(l.chattextTop + 285, h);
+    }
+    // A window in proportion leaves the log only what the table does not use.
+    const FormLayout fits = FormAResize(QSize(21000, 15000), true);
+    EXPECT_EQ(fits.surfaceShownHeight, 18940 * 6380 / 10060);
+    // A short wide one gives the surface all but the log's few lines.
+    const FormLayout wide = FormAResize(QSize(40000, 16000), true);
+    EXPECT_EQ(wide.logHeight, LogMinHeight);
+
+    // Undocked, the surface reaches down to where the input line would be.
+    const FormLayout undocked = FormAResize(QSize(21000, 15000), false);
+    EXPECT_EQ(undocked.surfaceShownHeight, 15000 - 1100);
+}
+
+TEST(FormLayout, TheWindowPlacesTheSurfaceAsLaidOut)
+{
+    test::TestProgram program;
+    program.copyBundledData();
+    program.writeFile(QStringLiteral("settings.ini"),
+                      "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=14\r\n");
+    MainWindow window(*program.ctx, program.browser);
+    window.startUp();
+    auto *chat = window.findChild<QTextEdit *>(QStringLiteral("chat"));
+    ASSERT_NE(chat, nullptr);
+    int lastHeight = 0;
+    for (const QSize size : {QSize(627, 500), QSize(960, 720), QSize(1400, 1000)}) {
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const TableView *table = window.tableView();
+        const QRect surface = table->geometry();
+        EXPECT_GT(surface.height(), lastHeight) << size.width();
+        lastHeight = surface.height();
+        // The whole surface and the log below it lie inside the window's central area.
+        const QRect central = table->parentWidget()->rect();
+        EXPECT_TRUE(central.contains(surface)) << size.width();
+        EXPECT_TRUE(chat->isVisible());
+        EXPECT_GE(chat->geometry().top(), surface.bottom()) << size.width();
+        EXPECT_TRUE(central.contains(chat->geometry())) << size.width();
+        EXPECT_EQ(
+            table->toPixels(QRect(0, 0, TableGeometry::FieldWidth, TableGeometry::FieldHeight)),
+            table->rect());
+    }
+}
