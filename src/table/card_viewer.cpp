@@ -178,8 +178,10 @@ void CardViewer::putIntoHand()
     if (deckMode()) {
         const int entry = m_selected + 1;
         CardRecord card = table.DeckCards()[entry];
-        if (!isLive(card))
+        if (!pileShowsRow(m_selected)) {
+            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
             return;
+        }
         if (!countDraw())
             return;
         card.faceDown = false;
@@ -245,8 +247,10 @@ void CardViewer::putIntoPlay(bool faceDown)
     } else if (deckMode()) {
         const int entry = m_selected + 1;
         card = table.DeckCards()[entry];
-        if (!isLive(card))
+        if (!pileShowsRow(m_selected)) {
+            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
             return;
+        }
         if (card.tableNo < 1 || card.tableNo > TableGeometry::MaxTableNo) {
             m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
             return;
@@ -286,7 +290,8 @@ void CardViewer::putOnTable(CardRecord card, bool faceDown)
 void CardViewer::moveUp()
 {
     const int i = m_selected;
-    if (!viewTopMode() || i < 1 || i >= m_rows.size() || m_rows[i - 1].isEmpty())
+    // The first row has none above it.
+    if (!viewTopMode() || !pileShowsRow(i - 1) || !pileShowsRow(i))
         return;
     swapRows(i - 1);
     m_selected = i - 1;
@@ -297,7 +302,8 @@ void CardViewer::moveUp()
 void CardViewer::moveDown()
 {
     const int i = m_selected;
-    if (!viewTopMode() || i < 0 || i + 1 >= m_rows.size() || m_rows[i + 1].isEmpty())
+    // The last row has none below it.
+    if (!viewTopMode() || !pileShowsRow(i) || !pileShowsRow(i + 1))
         return;
     swapRows(i);
     m_selected = i + 1;
@@ -357,6 +363,14 @@ QStringList CardViewer::liveRows(const QVector<CardRecord> &cards) const
         if (isLive(card))
             rows.append(rowOf(card));
     return rows;
+}
+
+bool CardViewer::pileShowsRow(int row) const
+{
+    // The pile can change behind the viewer (a shuffle does not rebuild it); a row that no longer
+    // shows its entry must not hand out or move another card.
+    const CardRecord &entry = m_play.table.DeckCards()[row + 1];
+    return row >= 0 && row < m_rows.size() && isLive(entry) && rowOf(entry) == m_rows[row];
 }
 
 int CardViewer::entryOfRow(bool graveyard, int row) const

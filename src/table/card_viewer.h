@@ -106,6 +106,8 @@ private:
     // The entry of the graveyard or fusion deck a row stands for: the first with its set and
     // name; 0 when none.
     int entryOfRow(bool graveyard, int row) const;
+    // In the pile's modes: row r still shows pile entry r + 1.
+    bool pileShowsRow(int row) const;
     // Counts one more card taken from the pile; false (told and logged) when the pile is spent.
     bool countDraw();
     void recountCardsLeft();

@@ -344,6 +344,9 @@ TEST(CardViewerTaking, RefusalsChangeNoZone)
         {"gone from the graveyard, play", "trash", true, {"Card Not Found"}, {}},
         {"gone from the fusion deck", "fusion", true, {"Card Not Found"}, {}},
         {"no row", "deck", false, {}, {}},
+        // The pile was shuffled behind the viewer: the row no longer shows its entry.
+        {"shuffled, hand", "deck", false, {"Card Not Found"}, {}},
+        {"shuffled, play", "ViewTop 2", true, {"Card Not Found"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,6 +357,8 @@ TEST(CardViewerTaking, RefusalsChangeNoZone)
             v.f.ctx.duel.setDeckLoaded(false);
         if (what.startsWith("spent"))
             v.f.ctx.duel.setDrawCount(4);
+        if (what.startsWith("shuffled"))
+            v.table.DeckCards().swap(1, 2);
         v.table.GraveCards().assign({});
         v.table.FusionCards().assign({});
         const qint16 drawCount = v.f.ctx.duel.DrawCount();
@@ -411,6 +416,7 @@ TEST(CardViewerReorder, MoveUpAndDown)
         Move move;
         QStringList pile; // the first three after the move
         int selectedAfter;
+        bool shuffledBehind = false; // entries 3 and 4 exchanged after the viewer was loaded
     };
     const QStringList unchanged{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite"};
     const Case cases[] = {
@@ -421,6 +427,7 @@ TEST(CardViewerReorder, MoveUpAndDown)
         {"ViewTop 3", 2, Down, unchanged, 2}, // the last row
         {"ViewTop 3", -1, Down, unchanged, -1},
         {"deck", 0, Down, unchanged, 0}, // reordering is for the top of the pile only
+        {"ViewTop 3", 1, Down, {"Pale Moth", "Mirrorfin Carp", "Gale Sparrow"}, 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 row %2 %3")
@@ -430,13 +437,15 @@ TEST(CardViewerReorder, MoveUpAndDown)
                          .toStdString());
         ViewerFixture v;
         v.open(c.mode, c.selected);
+        if (c.shuffledBehind)
+            v.table.DeckCards().swap(3, 4);
         c.move == Up ? v.viewer.moveUp() : v.viewer.moveDown();
 
         EXPECT_EQ(pileNames(v.table).mid(0, 3), c.pile);
         EXPECT_EQ(v.viewer.selectedRow(), c.selectedAfter);
-        const bool moved = c.pile != unchanged;
+        const bool moved = !c.shuffledBehind && c.pile != unchanged;
         if (c.mode == "ViewTop 3") {
-            EXPECT_EQ(v.viewer.rows(), rows(c.pile));
+            EXPECT_EQ(v.viewer.rows(), rows(moved ? c.pile : unchanged));
         }
         EXPECT_EQ(v.gameLines(), moved ? QStringList({"Ann is rearranging the cards in their deck"})
                                        : QStringList());
