@@ -42,6 +42,19 @@ void markTaken(Zone &zone, int entry)
     zone.modify(entry, [](CardRecord &card) { card.name = CardNames::Drawn; });
 }
 
+// A card without a table number of its own could not be shown on the table.
+bool hasTableNumber(const CardRecord &card)
+{
+    return card.tableNo >= 1 && card.tableNo <= TableGeometry::MaxTableNo;
+}
+
+void takeIntoHand(TableState &table, CardRecord card)
+{
+    card.faceDown = false;
+    card.horizontal = false;
+    table.HandCards().append(card);
+}
+
 } // namespace
 
 CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QString &languageName,
@@ -177,16 +190,14 @@ void CardViewer::putIntoHand()
         return;
     if (deckMode()) {
         const int entry = m_selected + 1;
-        CardRecord card = table.DeckCards()[entry];
+        const CardRecord card = table.DeckCards()[entry];
         if (!pileShowsRow(m_selected)) {
-            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
+            notFound();
             return;
         }
         if (!countDraw())
             return;
-        card.faceDown = false;
-        card.horizontal = false;
-        table.HandCards().append(card);
+        takeIntoHand(table, card);
         markTaken(table.DeckCards(), entry);
         table.CompactDeck();
         m_rows.removeAt(m_selected);
@@ -197,13 +208,11 @@ void CardViewer::putIntoHand()
     } else if (m_mode == GraveyardMode) {
         const int entry = entryOfRow(true, m_selected);
         if (entry == 0) {
-            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
+            notFound();
             return;
         }
-        CardRecord card = table.GraveCards()[entry];
-        card.faceDown = false;
-        card.horizontal = false;
-        table.HandCards().append(card);
+        const CardRecord card = table.GraveCards()[entry];
+        takeIntoHand(table, card);
         markTaken(table.GraveCards(), entry);
         logPlayer(QStringLiteral(" put ") + cardReference(card) +
                   QStringLiteral(" in their hand from Graveyard (%1 cards in hand)")
@@ -228,13 +237,12 @@ void CardViewer::putIntoPlay(bool faceDown)
     if (graveyard || m_mode == FusionMode) {
         const int entry = entryOfRow(graveyard, m_selected);
         if (entry == 0) {
-            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
+            notFound();
             return;
         }
         Zone &zone = graveyard ? table.GraveCards() : table.FusionCards();
         card = zone[entry];
-        // A card without a table number of its own could not be shown; it stays where it is.
-        if (card.tableNo < 1 || card.tableNo > TableGeometry::MaxTableNo) {
+        if (!hasTableNumber(card)) {
             m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
             return;
         }
@@ -248,10 +256,10 @@ void CardViewer::putIntoPlay(bool faceDown)
         const int entry = m_selected + 1;
         card = table.DeckCards()[entry];
         if (!pileShowsRow(m_selected)) {
-            m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
+            notFound();
             return;
         }
-        if (card.tableNo < 1 || card.tableNo > TableGeometry::MaxTableNo) {
+        if (!hasTableNumber(card)) {
             m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
             return;
         }
@@ -349,6 +357,11 @@ void CardViewer::closeShown(bool emptyViewMode)
         m_play.table.ViewMode.clear();
     m_mode.clear();
     emit closed();
+}
+
+void CardViewer::notFound() const
+{
+    m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
 }
 
 void CardViewer::logPlayer(const QString &rest) const

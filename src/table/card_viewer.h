@@ -102,6 +102,8 @@ private:
     void closeShown(bool emptyViewMode);
     void setRows(const QStringList &rows);
     void logPlayer(const QString &rest) const;
+    // The row no longer stands for an entry: told, and the command stops.
+    void notFound() const;
     QStringList liveRows(const QVector<CardRecord> &cards) const;
     // The entry of the graveyard or fusion deck a row stands for: the first with its set and
     // name; 0 when none.
