@@ -60,6 +60,9 @@ public:
 
 protected:
     QStringList mimeTypes() const override { return {QStringLiteral("text/plain")}; }
+    // A drop takes the card through the viewer, which rebuilds the rows; a move would also have
+    // the list remove the dragged row itself.
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     QMimeData *mimeData(const QList<QListWidgetItem *> &) const override
     {
         auto *data = new QMimeData;

@@ -180,6 +180,7 @@ TEST(ViewWindow, RowsAreClickedDraggedAndTakenThroughTheMenu)
     const QModelIndex index = v.list()->model()->index(1, 0);
     std::unique_ptr<QMimeData> drag(v.list()->model()->mimeData({index}));
     EXPECT_EQ(drag->text(), QStringLiteral("view lob Mirrorfin Carp"));
+    EXPECT_EQ(v.list()->model()->supportedDragActions(), Qt::CopyAction);
 
     v.pressRow(1, Qt::RightButton);
     QMenu *menu = v.child<QMenu>("DeckHandMenu");
