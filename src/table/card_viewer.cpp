@@ -1,0 +1,434 @@
+#include "card_viewer.h"
+
+#include "base/duel_state.h"
+#include "base/error_report.h"
+#include "base/local_user.h"
+#include "base/notifier.h"
+#include "cards/card_database.h"
+#include "cards/card_picture.h"
+#include "cards/file_util.h"
+#include "table/deck_actions.h"
+#include "table/play_actions.h"
+#include "table/table_play.h"
+#include "table/table_state.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tavlora {
+
+namespace {
+
+const QString DeckMode = QStringLiteral("deck");
+const QString ViewTopMode = QStringLiteral("ViewTop");
+const QString GraveyardMode = QStringLiteral("trash");
+const QString FusionMode = QStringLiteral("fusion");
+const QString OpponentGraveyardMode = QStringLiteral("OppTrash");
+
+const QString PutIntoPlayFunction = QStringLiteral("view_PutIntoPlay_Click");
+
+bool isLive(const CardRecord &card)
+{
+    return !card.name.isEmpty() && !card.name.contains(CardNames::Drawn);
+}
+
+QString rowOf(const CardRecord &card)
+{
+    return card.set + u' ' + card.name;
+}
+
+void markTaken(Zone &zone, int entry)
+{
+    zone.modify(entry, [](CardRecord &card) { card.name = CardNames::Drawn; });
+}
+
+// A card without a table number of its own could not be shown on the table.
+bool hasTableNumber(const CardRecord &card)
+{
+    return card.tableNo >= 1 && card.tableNo <= TableGeometry::MaxTableNo;
+}
+
+void takeIntoHand(TableState &table, CardRecord card)
+{
+    card.faceDown = false;
+    card.horizontal = false;
+    table.HandCards().append(card);
+}
+
+} // namespace
+
+CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QString &languageName,
+                       QObject *parent)
+    : QObject(parent)
+    , m_play(play)
+    , m_errors(errors)
+    , m_languageName(languageName)
+{
+    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::open);
+    connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
+}
+
+QString CardViewer::countCaption() const
+{
+    return QStringLiteral("Number of Cards (%1)").arg(m_rows.size());
+}
+
+void CardViewer::selectRow(int row)
+{
+    const int selected = row >= 0 && row < m_rows.size() ? row : -1;
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    emit selectionChanged(m_selected);
+}
+
+QString CardViewer::dragText() const
+{
+    return QStringLiteral("view ") + (m_selected >= 0 ? m_rows[m_selected] : QString());
+}
+
+std::pair<QString, QString> CardViewer::splitRow(const QString &row)
+{
+    const qsizetype blank = row.indexOf(u' ');
+    if (blank < 0)
+        return {row, QString()};
+    return {row.left(blank), row.mid(blank + 1)};
+}
+
+void CardViewer::open()
+{
+    if (m_open)
+        closeShown(false);
+    m_open = true;
+    // Every opening starts from the window's design state.
+    m_caption.clear();
+    m_shuffleWhenDone = false;
+    m_selected = -1;
+    m_panel.clear();
+    m_art = QImage();
+    emit opened();
+    load();
+}
+
+void CardViewer::refresh()
+{
+    // The opponent's graveyard came over the wire; there is nothing here to load it from again.
+    if (m_open && m_play.table.ViewMode != OpponentGraveyardMode)
+        load();
+}
+
+void CardViewer::load()
+{
+    TableState &table = m_play.table;
+    m_mode = table.ViewMode;
+    table.CompactDeck();
+    m_rows.clear();
+    m_selected = -1;
+    Controls controls;
+    controls.shuffleShown = m_mode == DeckMode;
+    if (viewTopMode()) {
+        m_reorderAnnounced = false;
+        controls.shuffleShown = true;
+        controls.reorderShown = true;
+        const int count = toWholeNumber(splitRow(m_mode).second);
+        m_caption = QStringLiteral("Viewing the top %1 Cards of the Deck").arg(count);
+        // Only live cards: a pile that shrank while the viewer was open lists what is left.
+        for (int i = 1; i <= count && isLive(table.DeckCards()[i]); ++i)
+            m_rows.append(rowOf(table.DeckCards()[i]));
+    } else if (m_mode == GraveyardMode) {
+        controls.controlNoteShown = false;
+        m_caption = QStringLiteral("Viewing Your Graveyard");
+        m_rows = liveRows(table.GraveCards().cards());
+    } else if (m_mode == DeckMode) {
+        m_caption = QStringLiteral("Viewing Your Deck");
+        m_rows = liveRows(table.DeckCards().cards());
+    } else if (m_mode == FusionMode) {
+        controls.controlNoteShown = false;
+        controls.putIntoHandEnabled = false;
+        m_caption = QStringLiteral("Viewing Your Fusion Deck");
+        m_rows = liveRows(table.FusionCards().cards());
+    }
+    m_controls = controls;
+    emit loaded();
+}
+
+void CardViewer::showOpponentGraveyard(const QString &list)
+{
+    m_play.table.ViewMode = OpponentGraveyardMode;
+    open();
+    m_caption = QStringLiteral("Viewing Opponents Graveyard");
+    QStringList rows = list.split(u'<', Qt::SkipEmptyParts);
+    // No graveyard holds more cards than a zone can; a peer's longer list is cut there.
+    if (rows.size() > Zone::MaxUpperBound)
+        rows.resize(Zone::MaxUpperBound);
+    m_rows = rows;
+    emit changed();
+}
+
+void CardViewer::showRowCard(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].isEmpty())
+        return;
+    const auto [set, name] = splitRow(m_rows[row]);
+    ShowCardInfo(m_play.cards.LoadCardInfo(set, name, false), m_panel);
+    m_art = cardArt(m_play.programDir, set, name);
+    emit artChanged();
+}
+
+void CardViewer::putIntoHand()
+{
+    if (m_selected < 0)
+        return;
+    TableState &table = m_play.table;
+    if (!m_play.duel.DeckLoaded()) {
+        m_play.notifier.ShowMessage(
+            QStringLiteral("Please goto file then to deck and make or load a deck"));
+        return;
+    }
+    // A full hand takes nothing, and nothing is counted.
+    if (table.HandCards().upperBound() >= Zone::MaxUpperBound)
+        return;
+    if (deckMode()) {
+        const int entry = m_selected + 1;
+        const CardRecord card = table.DeckCards()[entry];
+        if (!pileShowsRow(m_selected)) {
+            notFound();
+            return;
+        }
+        if (!countDraw())
+            return;
+        takeIntoHand(table, card);
+        markTaken(table.DeckCards(), entry);
+        table.CompactDeck();
+        m_rows.removeAt(m_selected);
+        recountCardsLeft();
+        logPlayer(QStringLiteral(" put ") + cardReference(card) +
+                  QStringLiteral(" in their hand from Deck (%1 cards in hand)")
+                      .arg(table.HandCards().upperBound()));
+    } else if (m_mode == GraveyardMode) {
+        const int entry = entryOfRow(true, m_selected);
+        if (entry == 0) {
+            notFound();
+            return;
+        }
+        const CardRecord card = table.GraveCards()[entry];
+        takeIntoHand(table, card);
+        markTaken(table.GraveCards(), entry);
+        logPlayer(QStringLiteral(" put ") + cardReference(card) +
+                  QStringLiteral(" in their hand from Graveyard (%1 cards in hand)")
+                      .arg(table.HandCards().upperBound()));
+        m_rows = liveRows(table.GraveCards().cards());
+    } else {
+        return;
+    }
+    m_selected = -1;
+    emit changed();
+    emit selectionChanged(m_selected);
+}
+
+void CardViewer::putIntoPlay(bool faceDown)
+{
+    if (m_selected < 0)
+        return;
+    TableState &table = m_play.table;
+    const bool graveyard = m_mode == GraveyardMode;
+    CardRecord card;
+    QString from;
+    if (graveyard || m_mode == FusionMode) {
+        const int entry = entryOfRow(graveyard, m_selected);
+        if (entry == 0) {
+            notFound();
+            return;
+        }
+        Zone &zone = graveyard ? table.GraveCards() : table.FusionCards();
+        card = zone[entry];
+        if (!hasTableNumber(card)) {
+            m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
+            return;
+        }
+        markTaken(zone, entry);
+        recountCardsLeft();
+        from = graveyard ? QStringLiteral(" from the Graveyard into play")
+                         : QStringLiteral(" from their fusion deck into play");
+        putOnTable(card, faceDown);
+        m_rows = liveRows(zone.cards());
+    } else if (deckMode()) {
+        const int entry = m_selected + 1;
+        card = table.DeckCards()[entry];
+        if (!pileShowsRow(m_selected)) {
+            notFound();
+            return;
+        }
+        if (!hasTableNumber(card)) {
+            m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
+            return;
+        }
+        // The count is a 16-bit number; one more would overflow.
+        if (m_play.duel.DrawCount() == std::numeric_limits<qint16>::max()) {
+            m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::Overflow);
+            return;
+        }
+        if (!countDraw())
+            return;
+        markTaken(table.DeckCards(), entry);
+        table.CompactDeck();
+        m_rows.removeAt(m_selected);
+        recountCardsLeft();
+        from = QStringLiteral(" from their deck into play");
+        putOnTable(card, faceDown);
+    } else {
+        return;
+    }
+    // A card put down face down is not named, as from the hand.
+    logPlayer(QStringLiteral(" put ") +
+              (faceDown ? QStringLiteral("a Face Down card") : cardReference(card)) + from);
+    m_selected = -1;
+    emit changed();
+    emit selectionChanged(m_selected);
+}
+
+void CardViewer::putOnTable(CardRecord card, bool faceDown)
+{
+    card.faceDown = faceDown;
+    card.horizontal = false;
+    bool remote = false;
+    PutCardOnTable(m_play, card, remote);
+}
+
+void CardViewer::moveUp()
+{
+    const int i = m_selected;
+    // The first row has none above it.
+    if (!viewTopMode() || !pileShowsRow(i - 1) || !pileShowsRow(i))
+        return;
+    swapRows(i - 1);
+    m_selected = i - 1;
+    emit changed();
+    emit selectionChanged(m_selected);
+}
+
+void CardViewer::moveDown()
+{
+    const int i = m_selected;
+    // The last row has none below it.
+    if (!viewTopMode() || !pileShowsRow(i) || !pileShowsRow(i + 1))
+        return;
+    swapRows(i);
+    m_selected = i + 1;
+    emit changed();
+    emit selectionChanged(m_selected);
+}
+
+void CardViewer::swapRows(int upper)
+{
+    if (!m_reorderAnnounced) {
+        logPlayer(QStringLiteral(" is rearranging the cards in their deck"));
+        m_reorderAnnounced = true;
+    }
+    m_rows.swapItemsAt(upper, upper + 1);
+    // Row r is pile entry r + 1.
+    m_play.table.DeckCards().swap(upper + 1, upper + 2);
+}
+
+void CardViewer::close()
+{
+    if (m_open)
+        closeShown(true);
+}
+
+void CardViewer::closeShown(bool emptyViewMode)
+{
+    m_open = false;
+    if (m_mode == GraveyardMode) {
+        logPlayer(QStringLiteral(" stopped looking at the Graveyard"));
+    } else if (deckMode()) {
+        logPlayer(QStringLiteral(" stopped looking at the Deck"));
+        if (m_shuffleWhenDone) {
+            logPlayer(QStringLiteral(" shuffled their deck"));
+            ShuffleDeck(m_play.table, m_play.random);
+        }
+    } else if (m_mode == OpponentGraveyardMode) {
+        logPlayer(QStringLiteral(" stopped looking at their opponents graveyard"));
+    } else if (m_mode == FusionMode) {
+        logPlayer(QStringLiteral(" stopped looking at the Fusion Deck"));
+    }
+    // When another zone is being opened, ViewMode already names it.
+    if (emptyViewMode)
+        m_play.table.ViewMode.clear();
+    m_mode.clear();
+    emit closed();
+}
+
+void CardViewer::notFound() const
+{
+    m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
+}
+
+void CardViewer::logPlayer(const QString &rest) const
+{
+    m_play.logGame(m_play.user.UserName + rest);
+}
+
+QStringList CardViewer::liveRows(const QVector<CardRecord> &cards) const
+{
+    QStringList rows;
+    for (const CardRecord &card : cards)
+        if (isLive(card))
+            rows.append(rowOf(card));
+    return rows;
+}
+
+bool CardViewer::pileShowsRow(int row) const
+{
+    // The pile can change behind the viewer (a shuffle does not rebuild it); a row that no longer
+    // shows its entry must not hand out or move another card.
+    const CardRecord &entry = m_play.table.DeckCards()[row + 1];
+    return row >= 0 && row < m_rows.size() && isLive(entry) && rowOf(entry) == m_rows[row];
+}
+
+int CardViewer::entryOfRow(bool graveyard, int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return 0;
+    const auto [set, name] = splitRow(m_rows[row]);
+    if (name.isEmpty())
+        return 0;
+    const Zone &zone = graveyard ? m_play.table.GraveCards() : m_play.table.FusionCards();
+    for (int i = 1; i <= zone.upperBound(); ++i)
+        if (zone[i].name == name && zone[i].set.compare(set, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+bool CardViewer::countDraw()
+{
+    // Every attempt counts, a spent one too; the count stops at its largest value.
+    const qint16 drawCount = m_play.duel.DrawCount();
+    if (drawCount < std::numeric_limits<qint16>::max())
+        m_play.duel.setDrawCount(qint16(drawCount + 1));
+    if (m_play.duel.DrawCount() > m_play.table.DeckCards().upperBound()) {
+        m_play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
+        logPlayer(QStringLiteral(" is out of cards"));
+        return false;
+    }
+    return true;
+}
+
+void CardViewer::recountCardsLeft()
+{
+    // Attempts on a spent pile count too, so the difference can fall below zero.
+    m_play.table.CardsLeft =
+        qint16(std::max(0, m_play.table.DeckCards().upperBound() - m_play.duel.DrawCount()));
+}
+
+bool CardViewer::deckMode() const
+{
+    return m_mode == DeckMode || viewTopMode();
+}
+
+bool CardViewer::viewTopMode() const
+{
+    return m_mode.startsWith(ViewTopMode);
+}
+
+} // namespace tavlora
