@@ -64,6 +64,7 @@ CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QStri
     , m_errors(errors)
     , m_languageName(languageName)
 {
+    connect(&play.table, &TableState::viewerCloseRequested, this, &CardViewer::close);
     connect(&play.table, &TableState::viewerRequested, this, &CardViewer::open);
     connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
 }

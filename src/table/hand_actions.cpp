@@ -143,6 +143,7 @@ void lookAtZone(TablePlay &play, ZoneToView zone)
         line = QStringLiteral(" is looking at their graveyard");
         break;
     }
+    emit play.table.viewerCloseRequested();
     play.table.ViewMode = mode;
     logPlayer(play, line);
     emit play.table.viewerRequested();

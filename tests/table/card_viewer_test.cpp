@@ -524,5 +524,8 @@ TEST(CardViewerClose, OpeningAnotherZoneClosesTheOneShownFirst)
     const QStringList lines = v.gameLines();
     EXPECT_EQ(lines.count("Ann stopped looking at the Deck"), 1);
     EXPECT_EQ(lines.count("Ann shuffled their deck"), 1);
+    // the old zone's closing lines come before the new zone's opening line
+    EXPECT_LT(lines.indexOf("Ann stopped looking at the Deck"),
+              lines.indexOf("Ann is looking at their graveyard"));
     EXPECT_EQ(v.viewer.rows().size(), 3);
 }
