@@ -51,6 +51,24 @@ void stepLifePoints(TablePlay &play, int amount)
                       QString::number(total) + QStringLiteral(" LP)"));
 }
 
+QVector<LifePointItem> lifePointItems()
+{
+    QVector<LifePointItem> items;
+    for (const int amount : {10, 25, 50, 100, 200, 500, 1000}) {
+        const QString n = QString::number(amount);
+        // The HP menu's names grew one by one and do not follow one pattern.
+        const QString add = amount == 25 ? QStringLiteral("Add25") : QStringLiteral("add") + n;
+        const QString sub = amount == 25                     ? QStringLiteral("Subtract25")
+                            : amount == 200 || amount == 500 ? QStringLiteral("sub") + n
+                                                             : QStringLiteral("Sub") + n;
+        items.append({add, amount});
+        items.append({sub, -amount});
+        items.append({QStringLiteral("LPAdd") + n, amount});
+        items.append({QStringLiteral("LPSub") + n, -amount});
+    }
+    return items;
+}
+
 void customLifePoints(TablePlay &play)
 {
     const std::optional<QString> answer = play.notifier.prompt().askText(

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <array>
 
@@ -28,27 +29,37 @@ qint16 clampLifePoints(qint64 value);
 // (total LP)", the total as held.
 void stepLifePoints(TablePlay &play, int amount);
 
-// HPCustom: asks "How much LP do you have now?". A whole number (one too large for 16 bits
-// is held at the nearest end) becomes MyLP, is sent and logged; anything else, Cancel and
+// The fourteen step items of the HP menu and the fourteen of the play field's LP menu, by
+// name, with the amount each steps by (negative for the Subtract items).
+struct LifePointItem {
+    QString name;
+    int amount;
+};
+QVector<LifePointItem> lifePointItems();
+
+// HPCustom (and LPCustom): asks "How much LP do you have now?". A whole number (one too large for
+// 16 bits is held at the nearest end) becomes MyLP, is sent and logged; anything else, Cancel and
 // blanks too, shows "Use numbers only!" and changes nothing.
 void customLifePoints(TablePlay &play);
 
-// The seven phases in order: the label's name and caption, and what the player's name is
-// followed by when the phase is entered. Phase 7 is the opponent's turn.
+// The seven phases in order: the label's name and caption, what the player's name is followed
+// by when the phase is entered, and the Phases menu's item that jumps to it. Phase 7 is the
+// opponent's turn, reached by Next Phase and End Turn only.
 struct PhaseText {
     const char *label;
     const char *caption;
     const char *announcement;
+    const char *item;
 };
 inline constexpr int PhaseCount = 7;
 inline constexpr std::array<PhaseText, PhaseCount> Phases{{
-    {"draw", "Draw", " has entered their Draw Phase"},
-    {"standby", "Standby", " has entered their Standby Phase"},
-    {"main1", "Main 1", " has entered their Main 1 Phase"},
-    {"attack", "Attack", " has entered their Attack Phase"},
-    {"main2", "Main 2", " has entered their Main 2 Phase"},
-    {"endphase", "End", " has entered their End Phase"},
-    {"OppTurn", "Opp. Turn", " is done with their turn"},
+    {"draw", "Draw", " has entered their Draw Phase", "PhaseDraw"},
+    {"standby", "Standby", " has entered their Standby Phase", "PhaseStandby"},
+    {"main1", "Main 1", " has entered their Main 1 Phase", "PhaseMain1"},
+    {"attack", "Attack", " has entered their Attack Phase", "PhaseAttack"},
+    {"main2", "Main 2", " has entered their Main 2 Phase", "PhaseMain2"},
+    {"endphase", "End", " has entered their End Phase", "PhaseEnd"},
+    {"OppTurn", "Opp. Turn", " is done with their turn", ""},
 }};
 
 // ShowPhase: the labels show CurrentPhase lit (none when it is outside 1..7).

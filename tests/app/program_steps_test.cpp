@@ -217,7 +217,10 @@ TEST(ProgramSteps, AfterEitherResetTheDeckComesBackWhole)
         putHandCardInGraveyard(c.tablePlay, 0);
         removeHandCardFromGame(c.tablePlay, 0);
         playFromHand(c.tablePlay, 0, PlayMode::FaceUp);
+        const qint16 played = c.duel.ActiveCard();
+        ASSERT_TRUE(c.table.slot(played).visible);
         removeTableCardFromGame(c.tablePlay);
+        ASSERT_TRUE(c.table.slot(played).area().isEmpty());
         ASSERT_EQ(c.table.HandCards().upperBound(), 1);
         ASSERT_EQ(c.table.GraveCards().upperBound(), 1);
 

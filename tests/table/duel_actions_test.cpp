@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace tavlora;
@@ -96,6 +97,21 @@ TEST(LifePoints, StepsMoveTheTotalAndHoldItWithinSixteenBits)
     }
 }
 
+TEST(LifePoints, EveryStepItemHasItsAmount)
+{
+    std::map<QString, int> amounts;
+    for (const LifePointItem &item : lifePointItems())
+        amounts[item.name] = item.amount;
+    EXPECT_EQ(amounts.size(), 28u);
+    const std::pair<const char *, int> expected[] = {
+        {"add10", 10},      {"Add25", 25},       {"add200", 200},  {"add1000", 1000},
+        {"Sub10", -10},     {"Subtract25", -25}, {"sub200", -200}, {"sub500", -500},
+        {"Sub1000", -1000}, {"LPAdd50", 50},     {"LPSub25", -25}, {"LPSub1000", -1000},
+    };
+    for (const auto &[name, amount] : expected)
+        EXPECT_EQ(amounts[QString::fromLatin1(name)], amount) << name;
+}
+
 TEST(LifePoints, CustomValueIsAskedForAndOnlyAWholeNumberIsTaken)
 {
     struct Case {
@@ -128,7 +144,8 @@ TEST(LifePoints, CustomValueIsAskedForAndOnlyAWholeNumberIsTaken)
         EXPECT_EQ(shown[0].text, QStringLiteral("How much LP do you have now?"));
         EXPECT_EQ(shown[0].caption, Notifier::questionCaption());
         if (c.total == 0) {
-            EXPECT_EQ(f.program.prompt.messages(), QStringList({"Use numbers only!"})) << c.answer.toStdString();
+            EXPECT_EQ(f.program.prompt.messages(), QStringList({"Use numbers only!"}))
+                << c.answer.toStdString();
             EXPECT_EQ(f.ctx.duel.MyLP(), 3000) << c.answer.toStdString();
             EXPECT_TRUE(f.sent.sent.empty()) << c.answer.toStdString();
             continue;
@@ -213,7 +230,8 @@ TEST(Chance, TheDieRollsOneToSix)
     for (int i = 0; i < 300; ++i)
         rollDie(play);
     for (const QString &line : f.logLines()) {
-        ASSERT_TRUE(line.startsWith(QStringLiteral("<Game> Ann has rolled a "))) << line.toStdString();
+        ASSERT_TRUE(line.startsWith(QStringLiteral("<Game> Ann has rolled a ")))
+            << line.toStdString();
         seen.insert(line.mid(24));
     }
     EXPECT_EQ(seen, (std::set<QString>{"1", "2", "3", "4", "5", "6"}));
