@@ -14,6 +14,12 @@
 #include <map>
 #include <set>
 
+// Readable colours in failure messages.
+inline void PrintTo(const QColor &color, std::ostream *os)
+{
+    *os << color.name().toStdString();
+}
+
 using namespace tavlora;
 using tavlora::test::TableFixture;
 
