@@ -230,6 +230,11 @@ TEST(ProgramSteps, AfterEitherResetTheDeckComesBackWhole)
         EXPECT_EQ(names(c.table.FusionCards()), fusion) << soft;
         EXPECT_EQ(c.table.HandCards().upperBound(), 0) << soft;
         EXPECT_EQ(c.table.GraveCards().upperBound(), 0) << soft;
+        // and the table takes cards again
+        DrawCard(c.tablePlay, false);
+        playFromHand(c.tablePlay, 0, PlayMode::FaceUp);
+        EXPECT_TRUE(c.table.slot(c.duel.ActiveCard()).visible) << soft;
+        EXPECT_FALSE(c.table.TableCards()[c.duel.ActiveCard()].name.isEmpty()) << soft;
     }
 }
 
