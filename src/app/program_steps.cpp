@@ -22,6 +22,18 @@ void unloadTable(TableState &table)
         table.UnloadTableCard(n);
 }
 
+// The design-time template (number 0) is never a card; a reset hides whatever it showed.
+void hideTemplate(TableState &table)
+{
+    table.updateSlot(0, [](TableSlot &s) {
+        s.visible = false;
+        s.nameVisible = false;
+        s.borderVisible = false;
+        s.counterVisible = false;
+        s.picture = QImage();
+    });
+}
+
 // Both card panels empty and white.
 void clearPanels(AppContext &ctx)
 {
@@ -78,6 +90,7 @@ void resetGameState(AppContext &ctx)
     ctx.duel.setDrawCount(0);
     unloadTable(ctx.table);
     ctx.table.createEmptyZones();
+    hideTemplate(ctx.table);
     ctx.duel.setPlayedAlone(false);
     ctx.duel.setDeckLoaded(false);
     ctx.logFile.DuelLogging = false;
@@ -97,12 +110,35 @@ void softResetState(AppContext &ctx)
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
     ctx.duel.setDrawCount(0);
     ctx.table.createEmptyZones();
+    // The table's entries come back with the first card put down (EnsureTableSlot).
+    ctx.table.TableCards().reset(0);
+    hideTemplate(ctx.table);
     clearPanels(ctx);
     ctx.log.clear();
     ctx.log.AddToLog(name + QStringLiteral("`s Game was Soft Reset!"), Game, true);
     ctx.deckEditor.setLocked(true);
     unloadTable(ctx.table);
     ctx.log.AddToLog(name + QStringLiteral(" has shuffled their deck"), Game, true);
+}
+
+bool ResetGame(AppContext &ctx)
+{
+    const bool asked =
+        ctx.sender.opponentConnected()
+            ? ctx.askYesNo(ResetText::ResetConnected)
+            : ctx.notifier.prompt().askYesNo(ResetText::ResetAlone, ResetText::ProgramName);
+    if (!asked)
+        return false;
+    resetGameState(ctx);
+    return true;
+}
+
+bool SoftReset(AppContext &ctx)
+{
+    if (!ctx.notifier.prompt().askYesNo(ResetText::SoftResetQuestion, ResetText::ProgramName))
+        return false;
+    softResetState(ctx);
+    return true;
 }
 
 } // namespace tavlora

@@ -25,4 +25,23 @@ void resetGameState(AppContext &ctx);
 // told), the log emptied, the connection and the opponent's values kept, the deck editor locked.
 void softResetState(AppContext &ctx);
 
+// The two File items: each asks its question and, on Yes, runs its steps and returns true; the
+// window then shows the deck editor (locked after a soft reset). No changes nothing.
+bool ResetGame(AppContext &ctx);
+bool SoftReset(AppContext &ctx);
+
+// The questions and the captions they are asked under.
+namespace ResetText {
+inline const QString ProgramName = QStringLiteral("Tavlora");
+inline const QString ResetConnected =
+    QStringLiteral("You are currently playing a game, resetting will disconnect you, Do you want "
+                   "to reset?");
+inline const QString ResetAlone = QStringLiteral("Are you sure you want to reset?");
+inline const QString SoftResetQuestion = QStringLiteral(
+    "Do you want to soft reset?\r\nYour deck/hand/graveyard will all be put back into your "
+    "deck.\r\nYou`ll be taken to the Deck Maker Window where you may add in Side Deck "
+    "cards.\r\nYou`ll remain connected to your opponent.\r\nThe Deck Maker will allow you to "
+    "add in cards from your Side Deck, Everything else is locked");
+} // namespace ResetText
+
 } // namespace tavlora

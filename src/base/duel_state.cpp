@@ -28,6 +28,11 @@ void DuelState::setCurrentPhase(qint16 phase)
     assign(m_phase, phase, [&] { emit phaseChanged(phase); });
 }
 
+void DuelState::setPhaseLights(PhaseLights lights)
+{
+    assign(m_phaseLights, lights, [&] { emit phaseLightsChanged(); });
+}
+
 void DuelState::setActiveCard(qint16 tableNo)
 {
     assign(m_activeCard, tableNo, [&] { emit activeCardChanged(tableNo); });

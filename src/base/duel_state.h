@@ -29,6 +29,17 @@ public:
     qint16 CurrentPhase() const { return m_phase; }
     void setCurrentPhase(qint16 phase);
 
+    // What the seven phase labels show: the lit label (1..7, 0 for none) and whether it is the
+    // opponent's phase as last announced rather than the player's own. The player's own phase
+    // and the opponent's share the labels, so they show whichever was shown last.
+    struct PhaseLights {
+        qint16 lit = FirstPhase;
+        bool opponent = false;
+        bool operator==(const PhaseLights &) const = default;
+    };
+    const PhaseLights &phaseLights() const { return m_phaseLights; }
+    void setPhaseLights(PhaseLights lights);
+
     qint16 ActiveCard() const { return m_activeCard; }
     void setActiveCard(qint16 tableNo);
 
@@ -50,6 +61,7 @@ public:
 signals:
     void lifePointsChanged();
     void phaseChanged(qint16 phase);
+    void phaseLightsChanged();
     void activeCardChanged(qint16 tableNo);
     void drawCountChanged(qint16 count);
     void drawHistoryChanged();
@@ -61,6 +73,7 @@ private:
     qint16 m_myLP = StartingLP;
     qint16 m_oppLP = StartingLP;
     qint16 m_phase = FirstPhase;
+    PhaseLights m_phaseLights;
     qint16 m_activeCard = 0;
     qint16 m_drawCount = 0;
     QString m_drawHistory;

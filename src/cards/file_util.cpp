@@ -27,7 +27,7 @@ bool FileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-std::optional<qint16> wholeNumberOf(QByteArrayView text)
+std::optional<int> heldWholeNumberOf(QByteArrayView text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -60,13 +60,10 @@ std::optional<qint16> wholeNumberOf(QByteArrayView text)
         return std::nullopt;
     if (firstFraction > 5 || (firstFraction == 5 && (moreFraction || value % 2 == 1)))
         ++value;
-    value = negative ? -value : value;
-    if (value < -32768 || value > 32767)
-        return std::nullopt;
-    return qint16(value);
+    return negative ? -value : value;
 }
 
-std::optional<qint16> wholeNumberOf(QStringView text)
+std::optional<int> heldWholeNumberOf(QStringView text)
 {
     // No character beyond ASCII is part of a number, so the text is read as the bytes it would be.
     QVarLengthArray<char, 32> bytes(text.size());
@@ -75,7 +72,26 @@ std::optional<qint16> wholeNumberOf(QStringView text)
             return std::nullopt;
         bytes[i] = char(text[i].unicode());
     }
-    return wholeNumberOf(QByteArrayView(bytes.data(), bytes.size()));
+    return heldWholeNumberOf(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+namespace {
+std::optional<qint16> inRange(std::optional<int> value)
+{
+    if (!value || *value < -32768 || *value > 32767)
+        return std::nullopt;
+    return qint16(*value);
+}
+} // namespace
+
+std::optional<qint16> wholeNumberOf(QByteArrayView text)
+{
+    return inRange(heldWholeNumberOf(text));
+}
+
+std::optional<qint16> wholeNumberOf(QStringView text)
+{
+    return inRange(heldWholeNumberOf(text));
 }
 
 bool IsWholeNumber(const QString &text)

@@ -19,6 +19,11 @@ bool FileExists(const QString &path);
 std::optional<qint16> wholeNumberOf(QByteArrayView text);
 std::optional<qint16> wholeNumberOf(QStringView text);
 
+// The same reading without the 16-bit range: the rounded value, held within -100000..100000
+// (beyond that only its sign matters), so a caller can tell a number too large from no number.
+std::optional<int> heldWholeNumberOf(QByteArrayView text);
+std::optional<int> heldWholeNumberOf(QStringView text);
+
 // True when text is a whole number as wholeNumberOf reads it.
 bool IsWholeNumber(const QString &text);
 

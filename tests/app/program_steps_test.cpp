@@ -1,10 +1,17 @@
 #include "app/program_folder.h"
 #include "app/program_steps.h"
+#include "base/version.h"
 #include "chat/duel_log_file.h"
+#include "decks/deck_loader.h"
 #include "net/recording_sender.h"
 #include "support/test_support.h"
+#include "table/hand_actions.h"
+#include "table/move_actions.h"
+#include "table/play_actions.h"
 
 #include <QTextBlock>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,11 @@ struct DuelUnderWay {
         c.table.FusionCards().append(cardNamed("Twin Fang Chimera", 5));
         c.table.EnsureTableSlot(6);
         c.table.EnsureTableSlot(0);
+        c.table.updateSlot(0, [](TableSlot &s) {
+            s.visible = true;
+            s.nameVisible = true;
+            s.picture = QImage(4, 4, QImage::Format_RGB32);
+        });
         c.table.setZoneGrid(2, 1, 6);
         c.selectedCard.setPlainText(QStringLiteral("Storm Wolf"));
         c.lastCardPlayed.setBackgroundColor(QColor(0xFF, 0x80, 0x00));
@@ -67,7 +79,10 @@ struct DuelUnderWay {
         EXPECT_EQ(t.FusionCards().upperBound(), 0);
         EXPECT_EQ(t.ZoneGrid(2, 1), 0);
         EXPECT_FALSE(t.ControlExists(6));
-        EXPECT_TRUE(t.ControlExists(0)); // the template stays
+        EXPECT_TRUE(t.ControlExists(0)); // the template stays, hidden and blank
+        EXPECT_TRUE(t.slot(0).area().isEmpty());
+        EXPECT_FALSE(t.slot(0).nameVisible);
+        EXPECT_TRUE(t.slot(0).picture.isNull());
         EXPECT_EQ(ctx->duel.DrawCount(), 0);
         EXPECT_EQ(ctx->duel.MyLP(), 8000);
         for (const CardPanel *panel : {&ctx->selectedCard, &ctx->lastCardPlayed}) {
@@ -95,6 +110,7 @@ TEST(ProgramSteps, ResetGameStartsAfreshWithoutADeck)
     EXPECT_FALSE(c.commands.isEnabled(QStringLiteral("HP")));
     EXPECT_EQ(d.logLines(), QStringList({"<Game> Game Reset!"}));
     EXPECT_TRUE(d.sent.sent.empty()); // shown locally only
+    EXPECT_EQ(c.table.TableCards().upperBound(), 121);
 }
 
 TEST(ProgramSteps, SoftResetKeepsTheDuelAndLocksTheEditor)
@@ -108,11 +124,118 @@ TEST(ProgramSteps, SoftResetKeepsTheDuelAndLocksTheEditor)
     EXPECT_TRUE(c.duel.PlayedAlone());
     EXPECT_EQ(c.session.mode(), ConnectionMode::Host);
     EXPECT_TRUE(c.deckEditor.locked());
+    // The table's entries come back with the first card put down.
+    EXPECT_EQ(c.table.TableCards().upperBound(), 0);
+    d.ctx->table.EnsureTableSlot(40);
+    EXPECT_EQ(c.table.TableCards().upperBound(), 121);
     EXPECT_EQ(d.sent.toOpponent(), QStringList({"nl~8000", "ch~<Game> Ann is now at 8000 LP)",
                                                 "ch~<Game> Ann`s Game was Soft Reset!",
                                                 "ch~<Game> Ann has shuffled their deck"}));
     EXPECT_EQ(d.logLines(), QStringList({"<Game> Ann`s Game was Soft Reset!",
                                          "<Game> Ann has shuffled their deck"}));
+}
+
+TEST(ProgramSteps, EachResetAsksItsQuestionAndNoChangesNothing)
+{
+    const QString softQuestion = QStringLiteral(
+        "Do you want to soft reset?\r\nYour deck/hand/graveyard will all be put back into your "
+        "deck.\r\nYou`ll be taken to the Deck Maker Window where you may add in Side Deck "
+        "cards.\r\nYou`ll remain connected to your opponent.\r\nThe Deck Maker will allow you "
+        "to add in cards from your Side Deck, Everything else is locked");
+    struct Case {
+        bool soft;
+        bool connected;
+        QString question;
+        QString caption;
+    };
+    const Case cases[] = {
+        {false, true,
+         "You are currently playing a game, resetting will disconnect you, Do you want to reset?",
+         "Tavlora " + appVersion()},
+        {false, false, "Are you sure you want to reset?", "Tavlora"},
+        {true, true, softQuestion, "Tavlora"},
+        {true, false, softQuestion, "Tavlora"},
+    };
+    for (const Case &c : cases) {
+        for (const bool yes : {false, true}) {
+            DuelUnderWay d;
+            d.sent.connected = c.connected;
+            d.program.prompt.yesNoAnswers = {yes};
+            const QStringList logBefore = d.logLines();
+            AppContext &ctx = *d.ctx;
+            const bool ran = c.soft ? SoftReset(ctx) : ResetGame(ctx);
+            const std::string what = c.question.left(20).toStdString() + (yes ? " yes" : " no");
+            EXPECT_EQ(ran, yes) << what;
+            ASSERT_EQ(d.program.prompt.shown.size(), 1u) << what;
+            EXPECT_EQ(d.program.prompt.shown[0].kind, QStringLiteral("question"));
+            EXPECT_EQ(d.program.prompt.shown[0].text, c.question) << what;
+            EXPECT_EQ(d.program.prompt.shown[0].caption, c.caption) << what;
+            if (yes) {
+                EXPECT_EQ(ctx.duel.MyLP(), 8000) << what;
+                EXPECT_EQ(ctx.deckEditor.locked(), c.soft) << what;
+                continue;
+            }
+            EXPECT_EQ(ctx.duel.MyLP(), 1200) << what;
+            EXPECT_EQ(ctx.duel.DrawCount(), 9) << what;
+            EXPECT_EQ(ctx.table.HandCards().upperBound(), 1) << what;
+            EXPECT_TRUE(ctx.table.ControlExists(6)) << what;
+            EXPECT_EQ(ctx.session.mode(), ConnectionMode::Host) << what;
+            EXPECT_FALSE(ctx.deckEditor.locked()) << what;
+            EXPECT_EQ(d.logLines(), logBefore) << what;
+            EXPECT_TRUE(d.sent.sent.empty()) << what;
+        }
+    }
+}
+
+TEST(ProgramSteps, AfterEitherResetTheDeckComesBackWhole)
+{
+    using Names = std::multiset<QString>;
+    auto names = [](const Zone &zone) {
+        Names out;
+        for (const CardRecord &card : zone.cards())
+            out.insert(card.name);
+        return out;
+    };
+    for (const bool soft : {false, true}) {
+        RecordingSender sent;
+        sent.connected = true;
+        TestProgram program(&sent);
+        program.copyFixture(QStringLiteral("small"));
+        AppContext &c = *program.ctx;
+        c.deckList.setEntries({"2 Tst Storm Wolf", "1 Tst Ember Drake", "1 Tst Mirror Snare",
+                               "1 Tst Twin Fang Chimera", DeckList::SideDeckMarker});
+        LoadDeckIntoQ(c.deckPlay, c.deckList);
+        const Names pile = names(c.table.DeckCards());
+        const Names fusion = names(c.table.FusionCards());
+        ASSERT_EQ(pile.size(), 4u);
+        ASSERT_EQ(fusion.size(), 1u);
+
+        // One card into the graveyard, one out of the game from the hand, one out of the game
+        // from the table, one left in the hand.
+        for (int i = 0; i < 4; ++i)
+            DrawCard(c.tablePlay, false);
+        putHandCardInGraveyard(c.tablePlay, 0);
+        removeHandCardFromGame(c.tablePlay, 0);
+        playFromHand(c.tablePlay, 0, PlayMode::FaceUp);
+        const qint16 played = c.duel.ActiveCard();
+        ASSERT_TRUE(c.table.slot(played).visible);
+        removeTableCardFromGame(c.tablePlay);
+        ASSERT_TRUE(c.table.slot(played).area().isEmpty());
+        ASSERT_EQ(c.table.HandCards().upperBound(), 1);
+        ASSERT_EQ(c.table.GraveCards().upperBound(), 1);
+
+        soft ? softResetState(c) : resetGameState(c);
+        LoadDeckIntoQ(c.deckPlay, c.deckList);
+        EXPECT_EQ(names(c.table.DeckCards()), pile) << soft;
+        EXPECT_EQ(names(c.table.FusionCards()), fusion) << soft;
+        EXPECT_EQ(c.table.HandCards().upperBound(), 0) << soft;
+        EXPECT_EQ(c.table.GraveCards().upperBound(), 0) << soft;
+        // and the table takes cards again
+        DrawCard(c.tablePlay, false);
+        playFromHand(c.tablePlay, 0, PlayMode::FaceUp);
+        EXPECT_TRUE(c.table.slot(c.duel.ActiveCard()).visible) << soft;
+        EXPECT_FALSE(c.table.TableCards()[c.duel.ActiveCard()].name.isEmpty()) << soft;
+    }
 }
 
 TEST(ProgramSteps, EveryWayOutWritesTheBufferedDuelLog)

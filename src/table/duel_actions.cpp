@@ -1,0 +1,158 @@
+#include "duel_actions.h"
+
+#include "base/duel_state.h"
+#include "base/local_user.h"
+#include "base/notifier.h"
+#include "base/random_source.h"
+#include "base/services.h"
+#include "cards/file_util.h"
+#include "net/message_sender.h"
+#include "table/table_play.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tavlora {
+
+namespace {
+
+void logPlayer(const TablePlay &play, const QString &rest)
+{
+    play.logGame(play.user.UserName + rest);
+}
+
+// The new life points go to the opponent first, then the line that explains them.
+void setLifePoints(TablePlay &play, qint16 value, const QString &line)
+{
+    play.duel.setMyLP(value);
+    play.sender.SendToOpponent(QStringLiteral("nl~") + QString::number(value));
+    logPlayer(play, line);
+}
+
+bool isPhase(int phase)
+{
+    return phase >= 1 && phase <= PhaseCount;
+}
+
+} // namespace
+
+qint16 clampLifePoints(qint64 value)
+{
+    return qint16(std::clamp<qint64>(value, std::numeric_limits<qint16>::min(),
+                                     std::numeric_limits<qint16>::max()));
+}
+
+void stepLifePoints(TablePlay &play, int amount)
+{
+    const qint16 total = clampLifePoints(qint64(play.duel.MyLP()) + amount);
+    const QString change = amount < 0 ? QStringLiteral(" loses ") : QStringLiteral(" gains ");
+    setLifePoints(play, total,
+                  change + QString::number(qAbs(qint64(amount))) + QStringLiteral(" LP (") +
+                      QString::number(total) + QStringLiteral(" LP)"));
+}
+
+QVector<LifePointItem> lifePointItems()
+{
+    QVector<LifePointItem> items;
+    for (const int amount : {10, 25, 50, 100, 200, 500, 1000}) {
+        const QString n = QString::number(amount);
+        // The HP menu's names grew one by one and do not follow one pattern.
+        const QString add = amount == 25 ? QStringLiteral("Add25") : QStringLiteral("add") + n;
+        const QString sub = amount == 25                     ? QStringLiteral("Subtract25")
+                            : amount == 200 || amount == 500 ? QStringLiteral("sub") + n
+                                                             : QStringLiteral("Sub") + n;
+        items.append({add, amount});
+        items.append({sub, -amount});
+        items.append({QStringLiteral("LPAdd") + n, amount});
+        items.append({QStringLiteral("LPSub") + n, -amount});
+    }
+    return items;
+}
+
+void customLifePoints(TablePlay &play)
+{
+    const std::optional<QString> answer = play.notifier.prompt().askText(
+        QStringLiteral("How much LP do you have now?"), Notifier::questionCaption(), QString());
+    const std::optional<int> value =
+        answer ? heldWholeNumberOf(QStringView(*answer)) : std::optional<int>();
+    if (!value) {
+        play.notifier.ShowMessage(QStringLiteral("Use numbers only!"));
+        return;
+    }
+    const qint16 total = clampLifePoints(*value);
+    setLifePoints(play, total, QStringLiteral("`s LP is now ") + QString::number(total));
+}
+
+void ShowPhase(DuelState &duel)
+{
+    const qint16 phase = duel.CurrentPhase();
+    duel.setPhaseLights({isPhase(phase) ? phase : qint16(0), false});
+}
+
+void showOpponentPhase(DuelState &duel, int phase)
+{
+    duel.setPhaseLights({qint16(isPhase(phase) ? phase : PhaseCount), true});
+}
+
+QColor phaseLabelColor(const DuelState &duel, int phase)
+{
+    const DuelState::PhaseLights &lights = duel.phaseLights();
+    if (phase != lights.lit)
+        return QColor(0x00, 0x00, 0x00);
+    return lights.opponent ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0xFF);
+}
+
+void JumpPhase(TablePlay &play, qint16 phase)
+{
+    play.duel.setCurrentPhase(phase);
+    if (isPhase(phase))
+        logPlayer(play, QString::fromLatin1(Phases[size_t(phase - 1)].announcement));
+    play.sender.SendToOpponent(QStringLiteral("cp~") + QString::number(phase));
+    ShowPhase(play.duel);
+}
+
+void nextPhase(TablePlay &play)
+{
+    if (!play.connected())
+        play.duel.setPlayedAlone(true);
+    const int next = play.duel.CurrentPhase() + 1;
+    JumpPhase(play, qint16(isPhase(next) ? next : 1));
+}
+
+void endTurn(TablePlay &play)
+{
+    // The jump lights "Opp. Turn" alone already.
+    JumpPhase(play, PhaseCount);
+}
+
+void rollDie(TablePlay &play)
+{
+    logPlayer(play,
+              QStringLiteral(" has rolled a ") + QString::number(RandomBetween(play.random, 1, 6)));
+}
+
+CoinToss::CoinToss(TablePlay &play, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_play(play)
+    , m_clock(clock)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CoinToss::land);
+}
+
+void CoinToss::flipcoin()
+{
+    if (m_timer.isActive())
+        return;
+    m_timer.start(RandomBetween(m_play.random, 500, 1000));
+}
+
+void CoinToss::land()
+{
+    // The last digit of the seconds decides; its parity is the parity of the seconds.
+    const bool heads = m_clock.now().time().second() % 2 == 1;
+    logPlayer(m_play, heads ? QStringLiteral(" flipped heads") : QStringLiteral(" flipped tails"));
+    emit landed(heads);
+}
+
+} // namespace tavlora
