@@ -36,6 +36,8 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     , tablePlay{table,          duel,     log,  sender,           session,
                 cards,          notifier, user, *services.random, selectedCard,
                 lastCardPlayed, commands, dir}
+    , viewer(tablePlay, errors, LanguageName)
+    , coin(tablePlay, *services.clock)
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { ShowMessage(text); };

@@ -18,6 +18,8 @@
 #include "decks/deck_services.h"
 #include "net/dispatcher.h"
 #include "net/session.h"
+#include "table/card_viewer.h"
+#include "table/duel_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 
@@ -82,6 +84,9 @@ public:
     DeckEditor deckEditor;
     // What the table's actions take.
     TablePlay tablePlay;
+    // The card viewer's state (the window `view` shows it) and the coin toss.
+    CardViewer viewer;
+    CoinToss coin;
 
     UserPrompt &prompt() const { return *m_services.prompt; }
     Clock &clock() const { return *m_services.clock; }

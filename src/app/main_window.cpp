@@ -17,6 +17,7 @@
 #include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_view.h"
+#include "table/view_window.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
@@ -92,10 +93,13 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     connect(action(QStringLiteral("Settings2")), &QAction::triggered, this,
             &MainWindow::settingsWindowRequested);
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
-    connect(&m_ctx.duel, &DuelState::phaseChanged, this, &MainWindow::ShowPhase);
+    connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
+    // The card viewer shows itself when the viewer opens.
+    m_view = new ViewWindow(m_ctx.viewer, this);
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         if (m_deckMaker)
             m_deckMaker->close();
+        m_view->close();
     });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
                    FormDesign::MinHeight / FormDesign::TwipsPerPixel);
@@ -360,7 +364,7 @@ void MainWindow::buildMenus()
     addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
 
     // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss", "PhaseS", "LP", "EndYourTurn"})
+    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
         m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
     bindCommands();
 }
@@ -461,6 +465,30 @@ void MainWindow::connectDuelCommands()
            [&play, column] { attackSlot(play, column); });
     on(QStringLiteral("ChangePlayField"), [this] { emit settingsWindowRequested(); });
 
+    // Life points, phases, the end of the turn, the die and the coin.
+    for (const LifePointItem &item : lifePointItems())
+        on(item.name, [&play, amount = item.amount] { stepLifePoints(play, amount); });
+    for (const char *item : {"HPCustom", "LPCustom"})
+        on(QString::fromLatin1(item), [&play] { customLifePoints(play); });
+    for (qint16 phase = 1; phase < PhaseCount; ++phase)
+        on(QString::fromLatin1(Phases[size_t(phase - 1)].item),
+           [&play, phase] { JumpPhase(play, phase); });
+    on(QStringLiteral("NextPhase"), [&play] { nextPhase(play); });
+    for (const char *item : {"End_Turn", "EndYourTurn"})
+        on(QString::fromLatin1(item), [&play] { endTurn(play); });
+    on(QStringLiteral("RollDice"), [&play] { rollDie(play); });
+    on(QStringLiteral("flipcoin"), [this] { m_ctx.coin.flipcoin(); });
+
+    // The resets ask first; then the deck editor opens (locked after a soft reset).
+    on(QStringLiteral("ResetGame"), [this] {
+        if (ResetGame(m_ctx))
+            deckMaker().showEditor();
+    });
+    on(QStringLiteral("SoftReset"), [this] {
+        if (SoftReset(m_ctx))
+            deckMaker().showEditor();
+    });
+
     // The hand list's mouse.
     connect(m_hand, &HandListView::cardClicked, this, [this](int row) {
         ShowCardInfo(m_ctx.table.HandCards()[row + 1], m_ctx.selectedCard);
@@ -469,7 +497,7 @@ void MainWindow::connectDuelCommands()
             [this](int row) { playHandRow(row, PlayMode::FaceUp); });
     connect(m_hand, &HandListView::menuRequested, this,
             [this](QPoint at) { popUp(QStringLiteral("cardinhand"), at); });
-    connect(m_hand, &HandListView::viewCardDropped, this, &MainWindow::viewerPutIntoHandRequested);
+    connect(m_hand, &HandListView::viewCardDropped, this, [this] { m_ctx.viewer.putIntoHand(); });
 
     // The play surface's menus and drops.
     connect(m_table, &TableView::cardMenuRequested, this,
@@ -481,7 +509,8 @@ void MainWindow::connectDuelCommands()
         if (row >= 0 && m_hand->item(row)->text() == name)
             playHandRow(row, faceDown ? PlayMode::FaceDown : PlayMode::FaceUp);
     });
-    connect(m_table, &TableView::viewCardDropped, this, &MainWindow::viewerPutIntoPlayRequested);
+    connect(m_table, &TableView::viewCardDropped, this,
+            [this](bool faceDown) { m_ctx.viewer.putIntoPlay(faceDown); });
 }
 
 void MainWindow::onHandRow(const QString &item, void (*command)(TablePlay &, int))
@@ -553,8 +582,7 @@ void MainWindow::ShowPhase()
 {
     for (int i = 0; i < m_phaseLabels.size(); ++i) {
         QPalette palette = m_phaseLabels[i]->palette();
-        palette.setColor(QPalette::WindowText,
-                         i + 1 == m_ctx.duel.CurrentPhase() ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        palette.setColor(QPalette::WindowText, phaseLabelColor(m_ctx.duel, i + 1));
         m_phaseLabels[i]->setPalette(palette);
     }
 }

@@ -22,6 +22,7 @@ class HandListView;
 class PageLoader;
 class PresenceReport;
 class TableView;
+class ViewWindow;
 
 // FormA: the table, the hand, the life points, the phase labels, the two card panels and the
 // log, with the menu bar that carries every table command. Thin: it shows the context's state
@@ -64,10 +65,6 @@ signals:
     void settingsWindowRequested();
     // Shutdown: every other window closes.
     void closeOtherWindows();
-    // A card dragged from the viewer was dropped on the table (face down with Shift) or on the
-    // hand list; the viewer puts its selected card there.
-    void viewerPutIntoPlayRequested(bool faceDown);
-    void viewerPutIntoHandRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -120,6 +117,7 @@ private:
     QList<QLabel *> m_phaseLabels;
     QTimer m_timer2;
     DeckMakerWindow *m_deckMaker = nullptr;
+    ViewWindow *m_view = nullptr;
 };
 
 } // namespace tavlora

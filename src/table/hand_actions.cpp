@@ -187,6 +187,7 @@ void viewTopCards(TablePlay &play)
         play.notifier.ShowMessage(QStringLiteral("You can only view %1 Cards MAX").arg(cardsLeft));
         return;
     }
+    emit table.viewerCloseRequested();
     table.ViewMode = QStringLiteral("ViewTop ") + *answer;
     logPlayer(play, QStringLiteral(" is viewing ") + *answer +
                         QStringLiteral(" cards off the top of their Deck"));

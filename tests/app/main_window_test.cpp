@@ -339,10 +339,9 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
     QTest::mouseClick(&table, Qt::RightButton, {}, bare);
     EXPECT_TRUE(fieldMenu->isVisible());
     fieldMenu->hide();
-    // Phases and life points come later; the playfield choice works now.
     for (const char *name : {"PhaseS", "LP"})
-        EXPECT_FALSE(duel.window.menu(QString::fromLatin1(name))->isEnabled());
-    EXPECT_FALSE(duel.window.action(QStringLiteral("EndYourTurn"))->isEnabled());
+        EXPECT_TRUE(duel.window.menu(QString::fromLatin1(name))->isEnabled());
+    EXPECT_TRUE(duel.window.action(QStringLiteral("EndYourTurn"))->isEnabled());
     EXPECT_TRUE(duel.window.action(QStringLiteral("ChangePlayField"))->isEnabled());
 
     // A hand card dropped on the table is played when it is the selected row.
@@ -362,14 +361,24 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
         EXPECT_EQ(onTable.faceDown, drop.played && drop.shift);
     }
 
-    // Cards from the viewer: the window passes them on; the hand list takes nothing else.
-    QSignalSpy toTable(&duel.window, &MainWindow::viewerPutIntoPlayRequested);
-    dropText(&table, QStringLiteral("view 3"), Qt::ShiftModifier);
-    ASSERT_EQ(toTable.count(), 1);
-    EXPECT_TRUE(toTable.at(0).at(0).toBool());
-    QSignalSpy toHand(&duel.window, &MainWindow::viewerPutIntoHandRequested);
-    dropText(duel.hand.viewport(), QStringLiteral("hand Pale Moth"));
-    dropText(duel.hand.viewport(), QStringLiteral("view 3"));
-    EXPECT_EQ(toHand.count(), 1);
-    EXPECT_EQ(duel.f.ctx.table.handRows(), QStringList{QStringLiteral("Pale Moth")});
+    // Cards from the viewer: a drop puts the viewer's selected card there; the hand list takes
+    // nothing else.
+    {
+        DuelWindow fresh;
+        lookAtZone(fresh.f.play, ZoneToView::Deck);
+        fresh.f.ctx.viewer.selectRow(0);
+        dropText(fresh.window.tableView(), QStringLiteral("view lob Lumenmote Sprite"),
+                 Qt::ShiftModifier);
+        const CardRecord &played = fresh.f.ctx.table.TableCards()[3];
+        EXPECT_EQ(played.name, QStringLiteral("Lumenmote Sprite"));
+        EXPECT_TRUE(played.faceDown);
+    }
+    DuelWindow fresh;
+    lookAtZone(fresh.f.play, ZoneToView::Deck);
+    fresh.f.ctx.viewer.selectRow(0);
+    dropText(fresh.hand.viewport(), QStringLiteral("hand Pale Moth"));
+    EXPECT_EQ(fresh.f.ctx.table.handRows(), QStringList{QStringLiteral("Pale Moth")});
+    dropText(fresh.hand.viewport(), QStringLiteral("view lob Lumenmote Sprite"));
+    EXPECT_EQ(fresh.f.ctx.table.handRows(),
+              (QStringList{QStringLiteral("Pale Moth"), QStringLiteral("Lumenmote Sprite")}));
 }

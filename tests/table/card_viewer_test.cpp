@@ -42,7 +42,7 @@ const QStringList fourCards{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "
 // a taken entry, and a fusion deck with a taken entry between its two cards; the viewer on it.
 struct ViewerFixture {
     TableFixture f;
-    CardViewer viewer{f.play, f.ctx.errors, f.ctx.LanguageName};
+    CardViewer &viewer = f.ctx.viewer;
     TableState &table = f.ctx.table;
 
     ViewerFixture()

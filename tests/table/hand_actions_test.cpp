@@ -250,6 +250,7 @@ TEST(LookAtZone, SetsTheModeLogsAndAsksForTheViewer)
     TableFixture f;
     for (const auto &c : cases) {
         for (bool connected : {true, false}) {
+            f.ctx.viewer.close();
             f.clearRecords();
             f.ctx.duel.setPlayedAlone(false);
             f.sent.connected = connected;
@@ -304,6 +305,7 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
     f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"});
     drawCommand(f.play, false);
     for (const auto &c : cases) {
+        f.ctx.viewer.close();
         f.clearRecords();
         f.ctx.table.ViewMode.clear();
         f.program.prompt.textAnswers.push_back(c.answer);

@@ -25,7 +25,7 @@ namespace {
 
 struct ViewWindowFixture {
     TableFixture f;
-    CardViewer viewer{f.play, f.ctx.errors, f.ctx.LanguageName};
+    CardViewer &viewer = f.ctx.viewer;
     ViewWindow window{viewer};
 
     ViewWindowFixture()
