@@ -16,7 +16,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 namespace tavlora {
@@ -28,10 +27,9 @@ namespace {
 constexpr int MaxLeft = 9145;
 constexpr int MaxTop = 5850;
 constexpr int SnapDistance = 300;
-// The row values a released card snaps near; it lands 100 twips above the value, on the row's
-// top (TableGeometry::RowTop).
-constexpr std::array<int, TableGeometry::Rows> SnapRows = {165, 1500, 3795, 5130};
-constexpr int SnapRowRaise = 100;
+// A released card snaps onto a row's top when its top lies within SnapDistance of the point
+// this far below it.
+constexpr int RowSnapPoint = 100;
 // The card over the hand list at the lower left goes back to the hand.
 constexpr int HandDropMaxLeft = -620;
 constexpr int HandDropMinTop = 5700;
@@ -115,7 +113,7 @@ QString scrolledCaption(const QString &text, int step)
 {
     if (text.isEmpty())
         return {};
-    const qsizetype shift = step % text.size();
+    const qsizetype shift = (step % text.size() + text.size()) % text.size();
     return (text.mid(shift) + text.left(shift)).left(ScrollWidth);
 }
 
@@ -180,9 +178,9 @@ QPoint releasedPlace(QPoint topLeft)
 {
     int left = std::clamp(topLeft.x(), 0, MaxLeft);
     int top = std::clamp(topLeft.y(), 0, MaxTop);
-    for (int row : SnapRows) {
-        if (std::abs(top - row) <= SnapDistance)
-            top = row - SnapRowRaise;
+    for (int rowTop : TableGeometry::RowTop) {
+        if (std::abs(top - (rowTop + RowSnapPoint)) <= SnapDistance)
+            top = rowTop;
     }
     for (int column : TableGeometry::ColumnLeft) {
         if (std::abs(left - column) <= SnapDistance) {
@@ -356,9 +354,7 @@ void ChangeOwnership(TablePlay &play)
     // The new controller may look at the card, so it is named even when face down.
     play.logGame(play.user.UserName + QStringLiteral(" gives control of ") +
                  cardRef(card.name, card.set) + QStringLiteral(" to opponent"));
-    // Only the zone the card holds: a card that found no free zone must not free another's.
-    if (play.table.ZoneGrid(card.row, card.column) == n)
-        play.table.setZoneGrid(card.row, card.column, -1);
+    FreeZone(play.table, n);
     play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
 }
 

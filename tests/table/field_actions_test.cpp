@@ -158,6 +158,9 @@ TEST(FieldDrag, ACardOverTheHandListGoesBackToTheHand)
         SCOPED_TRACE(testing::Message() << c.topLeft.x() << ", " << c.topLeft.y());
         Field f;
         EXPECT_EQ(dragCard(f.play, Field::Sentinel, c.topLeft + DragGrip), c.toHand);
+        EXPECT_EQ(f.ctx.table.handRows(),
+                  c.toHand ? QStringList{"Brightwater Sentinel"} : QStringList{});
+        EXPECT_EQ(f.ctx.table.ControlExists(Field::Sentinel), !c.toHand);
     }
 }
 
