@@ -188,15 +188,14 @@ TEST(TableCommands, OnlyOnAnOwnCardStillOnTheTable)
     // 65 is the opponent's card, 2 lies in the graveyard already, 5 was never on the table.
     const Case cases[] = {{"none", 0}, {"empty table", -1}, {"opponent's", 65},
                           {"gone", 2}, {"never", 5},        {"beyond", 121}};
+    TableFixture f;
+    bool remote = true;
+    PutCardOnTable(f.play, f.card("Pale Moth", 65), remote);
+    playCards(f, {"Pale Moth", "Gale Sparrow"});
+    putTableCardInGraveyard(f.play); // card 2, the last played
+    f.clearRecords();
     for (const auto &command : commands) {
         for (const Case &c : cases) {
-            TableFixture f;
-            bool remote = true;
-            PutCardOnTable(f.play, f.card("Pale Moth", 65), remote);
-            playCards(f, {"Pale Moth", "Gale Sparrow"});
-            putTableCardInGraveyard(f.play); // card 2, the last played
-            f.clearRecords();
-
             f.ctx.duel.setActiveCard(qint16(c.activeCard));
             command(f.play);
             EXPECT_TRUE(f.sent.sent.empty()) << c.what;

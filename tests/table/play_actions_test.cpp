@@ -216,10 +216,12 @@ TEST(AssignZone, RowAndColumnBySideAndKind)
         {ConnectionMode::Host, "Earth", {1, 2, 3, 4, 5}, 0, 2, 0, false},
         {ConnectionMode::Client, "Magic", {1, 2, 3, 4, 5}, 4, 0, 4, false},
     };
+    TableFixture f;
+    TableState &table = f.ctx.table;
     for (const Case &c : cases) {
-        TableFixture f;
+        table.createEmptyZones();
+        f.clearRecords();
         f.ctx.session.setMode(c.mode);
-        TableState &table = f.ctx.table;
         CardRecord card = f.card("Pale Moth", 9);
         card.type = c.type;
         card.column = qint16(c.carriedColumn);
@@ -328,8 +330,10 @@ TEST(PutCardOnTable, RemoteCardsAreReloadedMirrorsAndSendNothing)
         {"Unity Loom", "lob", "Unity Loom", QColor(0x00, 0xC0, 0xC0), true},
         {"Pale Moth", "nosuchset", "bad card", QColor(0xFF, 0xC0, 0x80), false},
     };
+    TableFixture f;
     for (const Case &c : cases) {
-        TableFixture f;
+        f.ctx.table.UnloadTableCard(65);
+        f.clearRecords();
         f.ctx.session.setWatcherMode(c.watching);
         CardRecord card;
         card.name = c.name;
