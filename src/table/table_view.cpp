@@ -33,16 +33,8 @@ constexpr int ScrollIntervalMs = 150;
 // where the picture is opaque, whatever lies around or under it.
 void blit(QPainter &painter, const QRegion &shown, const QImage &image, QPoint origin)
 {
-    const qreal d = image.devicePixelRatio();
-    for (const QRect &r : shown) {
-        const QRect from = r.translated(-origin);
-        if (d == 1.0)
-            painter.drawImage(r, image, from);
-        else // a screen with more device pixels than widget pixels
-            painter.drawImage(
-                QRectF(r), image,
-                QRectF(from.x() * d, from.y() * d, from.width() * d, from.height() * d));
-    }
+    for (const QRect &r : shown)
+        painter.drawImage(r, image, r.translated(-origin));
 }
 
 void fill(QPainter &painter, const QRegion &shown, const QColor &color)
@@ -71,32 +63,26 @@ void paintFrame(QPainter &painter, const QRegion &shown, const QRect &r, int wid
 }
 } // namespace
 
-const QImage &ScaledPicture::at(const QImage &source, QSize size, qreal dpr, int &scalings)
+const QImage &ScaledPicture::at(const QImage &source, QSize size, int &scalings)
 {
-    // Scaled to the device's pixels, so pictures stay sharp on a high-density screen.
-    const QSize pixels = (QSizeF(size) * dpr).toSize();
-    if (!isOf(source) || m_scaled.size() != pixels) {
+    if (!isOf(source) || m_scaled.size() != size) {
         m_sourceKey = source.cacheKey();
         // An opaque picture is kept without alpha, so drawing it is a plain copy.
         m_scaled =
             source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
-        m_scaled.setDevicePixelRatio(dpr);
         ++scalings;
     }
     return m_scaled;
 }
 
-const QImage &CaptionPicture::at(const QString &text, QSize size, qreal dpr, const QFont &font,
-                                 QColor ink)
+const QImage &CaptionPicture::at(const QString &text, QSize size, const QFont &font, QColor ink)
 {
-    const QSize pixels = (QSizeF(size) * dpr).toSize();
-    if (m_text == text && m_image.size() == pixels)
+    if (m_text == text && m_image.size() == size)
         return m_image;
     m_text = text;
-    m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(dpr);
+    m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     QFont f = font;
     f.setPixelSize(std::max(8, size.height() / 2));
@@ -273,11 +259,10 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
     }
 
     const QRegion felt = dirty - covered;
-    const qreal dpr = painter.device()->devicePixelRatioF();
     if (m_wallpaper.isNull())
         fill(painter, felt, Felt);
     else // the playfield stretched over the whole surface, like the table lattice
-        blit(painter, felt, m_scaledWallpaper.at(m_wallpaper, size(), dpr, m_picturesScaled), {});
+        blit(painter, felt, m_scaledWallpaper.at(m_wallpaper, size(), m_picturesScaled), {});
 
     const int border = std::max(1, int(std::lround(std::min(scaleX(), scaleY()) * 12)));
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
@@ -286,7 +271,7 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
             const QImage *picture =
                 s.picture.isNull() ? nullptr
                                    : &m_scaledCards[size_t(it->n)].at(s.picture, it->card.size(),
-                                                                      dpr, m_picturesScaled);
+                                                                      m_picturesScaled);
             if (!picture || picture->hasAlphaChannel())
                 fill(painter, it->cardShown, s.backColor);
             if (picture)
@@ -296,13 +281,12 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
         }
         if (!it->nameShown.isEmpty())
             blit(painter, it->nameShown,
-                 m_nameCaptions[size_t(it->n)].at(s.nameCaption, it->name.size(), dpr, font(),
-                                                  NameInk),
+                 m_nameCaptions[size_t(it->n)].at(s.nameCaption, it->name.size(), font(), NameInk),
                  it->name.topLeft());
         if (!it->counterShown.isEmpty())
             blit(painter, it->counterShown,
-                 m_counterCaptions[size_t(it->n)].at(s.counterCaption, it->counter.size(), dpr,
-                                                     font(), CounterInk),
+                 m_counterCaptions[size_t(it->n)].at(s.counterCaption, it->counter.size(), font(),
+                                                     CounterInk),
                  it->counter.topLeft());
     }
 }

@@ -15,9 +15,8 @@ namespace tavlora {
 // One picture kept scaled to one pixel size, made again only when the picture or the size changes.
 class ScaledPicture {
 public:
-    // The source at that size in widget pixels (times dpr in device pixels); adds one to
-    // `scalings` when it had to be scaled again.
-    const QImage &at(const QImage &source, QSize size, qreal dpr, int &scalings);
+    // The source at that size; adds one to `scalings` when it had to be scaled again.
+    const QImage &at(const QImage &source, QSize size, int &scalings);
     bool isOf(const QImage &source) const { return m_sourceKey == source.cacheKey(); }
     void clear() { *this = ScaledPicture{}; }
 
@@ -29,7 +28,7 @@ private:
 // A caption drawn once per text and pixel size: the text on a dark translucent tab.
 class CaptionPicture {
 public:
-    const QImage &at(const QString &text, QSize size, qreal dpr, const QFont &font, QColor ink);
+    const QImage &at(const QString &text, QSize size, const QFont &font, QColor ink);
 
 private:
     QString m_text;
