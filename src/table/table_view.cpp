@@ -29,17 +29,37 @@ const QColor CounterInk(0xFF, 0xE0, 0x70);
 // A held card's caption moves on by one character this often.
 constexpr int ScrollIntervalMs = 150;
 
-// A pixel rectangle's edge, `width` pixels thick, inside it.
-void paintFrame(QPainter &painter, const QRect &r, int width, const QColor &color)
+// Each piece is drawn rectangle by rectangle of what shows of it, without a clip: plain copies
+// where the picture is opaque, whatever lies around or under it.
+void blit(QPainter &painter, const QRegion &shown, const QImage &image, QPoint origin)
+{
+    for (const QRect &r : shown)
+        painter.drawImage(r, image, r.translated(-origin));
+}
+
+void fill(QPainter &painter, const QRegion &shown, const QColor &color)
+{
+    for (const QRect &r : shown)
+        painter.fillRect(r, color);
+}
+
+// A pixel rectangle's edge, `width` pixels thick, inside it; only where it shows.
+void paintFrame(QPainter &painter, const QRegion &shown, const QRect &r, int width,
+                const QColor &color)
 {
     width = std::min({width, r.width() / 2, r.height() / 2});
     if (width < 1)
         return;
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), width), color);
-    painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), color);
-    painter.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), color);
-    painter.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
-                     color);
+    const QRect edges[] = {
+        QRect(r.left(), r.top(), r.width(), width),
+        QRect(r.left(), r.bottom() - width + 1, r.width(), width),
+        QRect(r.left(), r.top() + width, width, r.height() - 2 * width),
+        QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width),
+    };
+    for (const QRect &part : shown)
+        for (const QRect &edge : edges)
+            if (const QRect both = part & edge; !both.isEmpty())
+                painter.fillRect(both, color);
 }
 } // namespace
 
@@ -47,8 +67,11 @@ const QImage &ScaledPicture::at(const QImage &source, QSize size, int &scalings)
 {
     if (!isOf(source) || m_scaled.size() != size) {
         m_sourceKey = source.cacheKey();
-        m_scaled = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // An opaque picture is kept without alpha, so drawing it is a plain copy.
+        m_scaled =
+            source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
         ++scalings;
     }
     return m_scaled;
@@ -236,39 +259,35 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
     }
 
     const QRegion felt = dirty - covered;
-    if (!felt.isEmpty()) {
-        painter.setClipRegion(felt);
-        if (m_wallpaper.isNull())
-            painter.fillRect(bounds, Felt);
-        else // the playfield stretched over the whole surface, like the table lattice
-            painter.drawImage(0, 0, m_scaledWallpaper.at(m_wallpaper, size(), m_picturesScaled));
-    }
+    if (m_wallpaper.isNull())
+        fill(painter, felt, Felt);
+    else // the playfield stretched over the whole surface, like the table lattice
+        blit(painter, felt, m_scaledWallpaper.at(m_wallpaper, size(), m_picturesScaled), {});
 
     const int border = std::max(1, int(std::lround(std::min(scaleX(), scaleY()) * 12)));
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
         const TableSlot &s = m_table.slot(it->n);
         if (!it->cardShown.isEmpty()) {
-            painter.setClipRegion(it->cardShown);
-            painter.fillRect(it->card, s.backColor);
-            if (!s.picture.isNull())
-                painter.drawImage(
-                    it->card.topLeft(),
-                    m_scaledCards[size_t(it->n)].at(s.picture, it->card.size(), m_picturesScaled));
+            const QImage *picture =
+                s.picture.isNull() ? nullptr
+                                   : &m_scaledCards[size_t(it->n)].at(s.picture, it->card.size(),
+                                                                      m_picturesScaled);
+            if (!picture || picture->hasAlphaChannel())
+                fill(painter, it->cardShown, s.backColor);
+            if (picture)
+                blit(painter, it->cardShown, *picture, it->card.topLeft());
             if (s.borderVisible)
-                paintFrame(painter, it->card, border, s.borderColor);
+                paintFrame(painter, it->cardShown, it->card, border, s.borderColor);
         }
-        if (!it->nameShown.isEmpty()) {
-            painter.setClipRegion(it->nameShown);
-            painter.drawImage(
-                it->name.topLeft(),
-                m_nameCaptions[size_t(it->n)].at(s.nameCaption, it->name.size(), font(), NameInk));
-        }
-        if (!it->counterShown.isEmpty()) {
-            painter.setClipRegion(it->counterShown);
-            painter.drawImage(it->counter.topLeft(),
-                              m_counterCaptions[size_t(it->n)].at(
-                                  s.counterCaption, it->counter.size(), font(), CounterInk));
-        }
+        if (!it->nameShown.isEmpty())
+            blit(painter, it->nameShown,
+                 m_nameCaptions[size_t(it->n)].at(s.nameCaption, it->name.size(), font(), NameInk),
+                 it->name.topLeft());
+        if (!it->counterShown.isEmpty())
+            blit(painter, it->counterShown,
+                 m_counterCaptions[size_t(it->n)].at(s.counterCaption, it->counter.size(), font(),
+                                                     CounterInk),
+                 it->counter.topLeft());
     }
 }
 

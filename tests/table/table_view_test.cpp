@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <utility>
 
@@ -228,6 +229,56 @@ TEST(TableView, RepaintsOnlyWhatASlotChangeTouches)
     ASSERT_TRUE(t.EnsureTableSlot(9));
     QTest::qWait(50);
     EXPECT_EQ(recorder.events, 0);
+}
+
+TEST(TableView, WhatIsOnScreenAfterEachChangeIsWhatAFullPaintGives)
+{
+    // Overlapping cards with captions; the top row's name captions and the bottom row's counter
+    // captions are moved onto their cards at the table's edges, and a card dragged off the edge
+    // partly keeps its captions where they were, so no change leaves a copy behind.
+    TableState t;
+    TableView view(t);
+    view.resize(700, 444);
+    view.setWallpaper(solid(Qt::darkGray, QSize(300, 200)));
+    const QColor colors[] = {Qt::red, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+    for (int i = 0; i < 5; ++i) {
+        const int n = 10 + i;
+        showCard(t, n, QRect(1095 + 400 * i, i % 2 ? 65 : 5030, 855, 1215), colors[i]);
+        t.updateSlot(n, [&](TableSlot &s) {
+            s.nameVisible = true;
+            s.nameCaption = QStringLiteral("Card %1 with a long name").arg(n);
+            s.counterVisible = i % 2 == 0;
+            s.counterCaption = QStringLiteral("Counters: %1").arg(i);
+            s.borderVisible = true;
+            s.picture = solid(colors[(i + 1) % 5]);
+        });
+    }
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PaintRecorder recorder;
+    view.installEventFilter(&recorder);
+    const auto onScreenIsFullPaint = [&view] {
+        const QImage onScreen = view.screen()->grabWindow(view.winId()).toImage();
+        return onScreen.convertToFormat(QImage::Format_RGB32) ==
+               view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const std::function<void()> changes[] = {
+        [&] { t.updateSlot(11, [](TableSlot &s) { s.rect.translate(150, 120); }); },
+        [&] { t.updateSlot(11, [](TableSlot &s) { s.rect.moveTo(1400, -1100); }); },
+        [&] { t.updateSlot(11, [](TableSlot &s) { s.rect.moveTo(1600, 2000); }); },
+        [&] { t.bringToFront(10); },
+        [&] { t.updateSlot(14, [](TableSlot &s) { s.rect.moveTo(1500, 5800); }); },
+        [&] { t.updateSlot(13, [](TableSlot &s) { s.nameCaption = QStringLiteral("Short"); }); },
+        [&] { t.updateSlot(10, [](TableSlot &s) { s.visible = false; }); },
+    };
+    int step = 0;
+    for (const auto &change : changes) {
+        recorder.clear();
+        change();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events > 0; })) << step;
+        EXPECT_TRUE(onScreenIsFullPaint()) << "after change " << step;
+        ++step;
+    }
 }
 
 TEST(TableView, ScalesEachPictureOncePerSize)
