@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "app/program_folder.h"
+#include "chat/duel_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,16 @@ QStringList TableFixture::logLines() const
     for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
         if (!b.text().isEmpty())
             lines.append(b.text());
+    return lines;
+}
+
+QStringList TableFixture::gameLines() const
+{
+    const QString prefix = QStringLiteral("ch~<Game> ");
+    QStringList lines;
+    for (const QString &body : sent.toOpponent())
+        if (body.startsWith(prefix))
+            lines.append(DuelLog::unescapeChat(body.mid(prefix.size())));
     return lines;
 }
 

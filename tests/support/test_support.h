@@ -115,6 +115,8 @@ struct TableFixture {
     void giveHand(const QStringList &names, int firstTableNo = 1);
     // The log's lines as plain text, in order, without empty lines.
     QStringList logLines() const;
+    // The table's log lines as written, markup included: the "Game" chat lines sent, in order.
+    QStringList gameLines() const;
     // The bodies sent to the opponent other than chat lines ("ch~"), in order.
     QStringList tableMessages() const;
     void clearRecords();

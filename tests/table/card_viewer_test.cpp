@@ -65,16 +65,7 @@ struct ViewerFixture {
         f.clearRecords();
     }
 
-    // The table lines as written, markup included: the chat copies sent to the opponent.
-    QStringList gameLines() const
-    {
-        const QString prefix = QStringLiteral("ch~<Game> ");
-        QStringList lines;
-        for (const QString &body : f.sent.toOpponent())
-            if (body.startsWith(prefix))
-                lines.append(DuelLog::unescapeChat(body.mid(prefix.size())));
-        return lines;
-    }
+    QStringList gameLines() const { return f.gameLines(); }
 };
 
 } // namespace

@@ -19,15 +19,9 @@ using tavlora::test::TableFixture;
 
 namespace {
 
-// The table lines as written, markup included: the chat copies sent to the opponent.
 QStringList gameLines(const TableFixture &f)
 {
-    const QString prefix = QStringLiteral("ch~<Game> ");
-    QStringList lines;
-    for (const QString &body : f.sent.toOpponent())
-        if (body.startsWith(prefix))
-            lines.append(DuelLog::unescapeChat(body.mid(prefix.size())));
-    return lines;
+    return f.gameLines();
 }
 
 QString ref(const QString &name, const QString &set = QStringLiteral("lob"))
