@@ -364,7 +364,7 @@ void MainWindow::buildMenus()
     addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
 
     // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
+    for (const char *name : {"Lookforopp", "Help", "SubmitLoss", "ShowCalc", "ShowCalc2"})
         m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
     bindCommands();
 }
