@@ -3,11 +3,13 @@
 #include "cards/card_database.h"
 #include "cards/card_record.h"
 #include "cards/file_util.h"
+#include "cards/folder_watch.h"
 #include "cards/ini_file.h"
 #include "decks/search_results_model.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
@@ -430,6 +432,7 @@ struct CardSearch::SetData {
     QString lowerNames;
     QVector<qsizetype> starts;
     QVector<CardStats> stats; // one per name once a search needed them
+    quint64 checkedIn = 0;    // the round in which the stamps were last found current
 
     QStringView name(qsizetype i) const
     {
@@ -469,6 +472,7 @@ void CardSearch::SetData::makeLowerNames()
 
 CardSearch::CardSearch(const CardDatabase &db)
     : m_db(db)
+    , m_watch(std::make_unique<FolderWatch>(db.setsFolder()))
 {}
 
 CardSearch::~CardSearch() = default;
@@ -507,13 +511,42 @@ bool CardSearch::readStats(const IniFile &ini, qsizetype count,
     return false;
 }
 
-std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
-                                                         const FolderStamps &stamps, SearchEnd &end)
+void CardSearch::takeChanges()
 {
-    // Two questions to the file system per set and search: the stamps of the set file and of the
-    // index tell whether what we hold for the set is current. When the set file is to be read
-    // anyway, the read tells its stamp.
+    QSet<QString> changed;
+    const bool known = m_watch->takeChanges([&changed](QByteArrayView name) {
+        // A set's files are its code and an ending ("tst.ptcg", "tst.cnl"; a file being written
+        // in their place has more after them).
+        const auto dot = std::find(name.begin(), name.end(), '.');
+        changed.insert(QString::fromLatin1(QByteArrayView(name.begin(), dot)).toLower());
+    });
+    if (!known) {
+        ++m_round;
+        return;
+    }
+    if (changed.isEmpty())
+        return;
+    for (const std::shared_ptr<SetData> &data : std::as_const(m_sets)) {
+        if (changed.contains(data->code))
+            data->checkedIn = 0;
+    }
+}
+
+std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
+                                                         std::optional<FolderStamps> &stamps,
+                                                         SearchEnd &end)
+{
     std::shared_ptr<SetData> data = m_sets.value(item);
+    if (data && data->checkedIn == m_round && (!withStats || data->hasStats()))
+        return data; // no file of the set changed since its stamps were found current
+    // Two questions to the file system: the stamps of the set file and of the index tell whether
+    // what we hold for the set is current. When the set file is to be read anyway, the read tells
+    // its stamp.
+    const auto folder = [&]() -> const FolderStamps & {
+        if (!stamps)
+            stamps.emplace(m_db.setsFolder());
+        return *stamps;
+    };
     const QString code = data ? data->code : item.toLower();
     std::shared_ptr<const IniFile> ini;
     std::optional<CardDatabase::SetFileLocation> where;
@@ -524,14 +557,14 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             where = read;
     } else {
         if (data) {
-            if (const auto stamp = stamps.of(data->fileName))
+            if (const auto stamp = folder().of(data->fileName))
                 where = CardDatabase::SetFileLocation{data->path, *stamp};
         }
         if (!where) // a set new to us, or its file renamed
             where = m_db.locateSetFile(code);
     }
     if (!where || (data && (data->path != where->path || data->stamp != where->stamp ||
-                            stamps.of(data->indexName) != data->indexStamp))) {
+                            folder().of(data->indexName) != data->indexStamp))) {
         m_sets.remove(item);
         data.reset();
     }
@@ -572,6 +605,7 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
         readStats(
             *ini, data->names.size(), [&data](qsizetype i) { return data->name(i); }, data->stats);
     }
+    data->checkedIn = m_round;
     return data;
 }
 
@@ -582,7 +616,8 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     Criteria criteria(filters);
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
-    const FolderStamps stamps(m_db.setsFolder());
+    takeChanges();
+    std::optional<FolderStamps> stamps;
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;

@@ -14,6 +14,7 @@
 namespace tavlora {
 
 class CardDatabase;
+class FolderWatch;
 class IniFile;
 class SearchResultsModel;
 struct CardRecord;
@@ -108,15 +109,22 @@ public:
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    // stamps are those of the sets folder.
+    // stamps are those of the sets folder, opened on first need.
     std::shared_ptr<SetData> prepare(const QString &item, bool withStats,
-                                     const FolderStamps &stamps, SearchEnd &end);
+                                     std::optional<FolderStamps> &stamps, SearchEnd &end);
+    // Marks the sets whose files changed since the last search as to be checked: all of them
+    // when the watch cannot tell which.
+    void takeChanges();
     // The text of the set's card-name index, built first when missing, and the stamp of the
     // index file it was read from (nothing when it could not be written and was built in memory).
     QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;
 
     const CardDatabase &m_db;
     QHash<QString, std::shared_ptr<SetData>> m_sets; // by set list text
+    std::unique_ptr<FolderWatch> m_watch;            // on the sets folder
+    // A set checked in this round is current unless the watch named one of its files since; a
+    // new round starts whenever the watch could not tell what changed. Never 0.
+    quint64 m_round = 1;
 };
 
 } // namespace tavlora

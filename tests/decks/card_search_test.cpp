@@ -1,4 +1,5 @@
 #include "cards/card_database.h"
+#include "cards/folder_watch.h"
 #include "cards/ini_file.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
@@ -320,6 +321,26 @@ TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
               names({"TST|Ember Drake", "TST|Mirror Snare", "TST|Ghost Card"}));
     EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows,
               names({"TST|Ember Drake"}));
+}
+
+TEST_F(CardSearchTest, ChangesTooManyToTellAreFoundByCheckingEverySet)
+{
+    EXPECT_EQ(search(filters("", "")).rows, Everything);
+    // Many changes of another file, then the index rewritten in place: the search of another set
+    // gives up telling the changes apart, and a later search of this set must still see its new
+    // index.
+    for (int i = 0; i < FolderWatch::MaxEvents; ++i) {
+        QFile junk(program.path(QStringLiteral("sets/junk.txt")));
+        ASSERT_TRUE(junk.open(QIODevice::Append));
+        junk.write("x");
+    }
+    QFile index(program.path(QStringLiteral("sets/tst.cnl")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("Ember Drake\r\nGhost Card\r\n");
+    index.close();
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Def")).rows, Everything.mid(0, 1));
+    EXPECT_EQ(search(filters("", "")).rows,
+              names({"DEF|Red Storm Wolf", "TST|Ember Drake", "TST|Ghost Card"}));
 }
 
 TEST_F(CardSearchTest, SetFilesNamedInOtherCaseAreSearched)
