@@ -271,10 +271,12 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
-// The type/icon choices lower-cased, and for each length the choices of that length.
+// The type/icon choices lower-cased, and for each length the choices of that length: as short
+// words up to seven letters, as folded words beyond.
 struct LowerChoices {
     struct Choice {
         FoldedWords words;
+        quint64 shortWord;
         qint8 index;
     };
     QList<QByteArray> text;
@@ -288,7 +290,9 @@ struct LowerChoices {
                 continue;
             if (byLength.size() <= choice.size())
                 byLength.resize(choice.size() + 1);
-            byLength[choice.size()].append({FoldedWords::of(text.back()), qint8(text.size() - 1)});
+            byLength[choice.size()].append({FoldedWords::of(text.back()),
+                                            FoldedWords::shortWord(text.back()),
+                                            qint8(text.size() - 1)});
         }
     }
 };
@@ -310,6 +314,13 @@ qint8 choiceOf(const QString &text)
     return CardStats::NoChoice;
 }
 
+// A field beyond plain ASCII of ordinary length, decoded and cut as the card lookup reads it, then
+// compared as text. Rare, so kept out of the loop that reads every card.
+Q_NEVER_INLINE qint8 decodedChoiceOf(const IniFile &ini, QByteArrayView raw)
+{
+    return choiceOf(fieldText(ini, raw));
+}
+
 // The same for a field's bytes. Plain ASCII is compared as words, with the few choices of its
 // length.
 qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
@@ -318,16 +329,23 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
     if (raw.isEmpty())
         return CardStats::NoChoice;
     if (raw.size() < choices.byLength.size()) {
-        const auto words = FoldedWords::of(raw);
-        for (const LowerChoices::Choice &choice : choices.byLength[raw.size()]) {
-            if (choice.words == words)
-                return choice.index;
+        const auto &sameLength = choices.byLength[raw.size()];
+        if (const quint64 word = FoldedWords::shortWord(raw)) {
+            for (const LowerChoices::Choice &choice : sameLength) {
+                if (choice.shortWord == word)
+                    return choice.index;
+            }
+        } else {
+            const auto words = FoldedWords::of(raw);
+            for (const LowerChoices::Choice &choice : sameLength) {
+                if (choice.words == words)
+                    return choice.index;
+            }
         }
     }
     if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
         return CardStats::NoChoice;
-    // Decoded and cut as the card lookup reads it, then compared as text.
-    return choiceOf(fieldText(ini, raw));
+    return decodedChoiceOf(ini, raw);
 }
 
 bool containsEffect(QByteArrayView group)
@@ -343,29 +361,40 @@ bool containsEffect(QByteArrayView group)
     return false;
 }
 
+Q_NEVER_INLINE std::optional<qint16> longNumberOf(const IniFile &ini, QByteArrayView raw)
+{
+    return wholeNumberOf(QStringView(fieldText(ini, raw)));
+}
+
 // A number field as the card lookup reads it: a value of ordinary length needs no cutting, and
 // its bytes are read as they stand.
+
 std::optional<qint16> numberOf(const IniFile &ini, QByteArrayView raw)
 {
     if (raw.size() <= IniFile::MaxValueLength)
         return wholeNumberOf(raw);
-    return wholeNumberOf(QStringView(fieldText(ini, raw)));
+    return longNumberOf(ini, raw);
+}
+
+Q_NEVER_INLINE bool decodedContainsEffect(const IniFile &ini, QByteArrayView group)
+{
+    return fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
 }
 
 // The stats straight from a set file's section, without building a card record.
 CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
 {
     enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
-    static constexpr std::array<FoldedWords, KeyCount> names = {
-        FoldedWords::of("atk"),  FoldedWords::of("def"),   FoldedWords::of("type"),
-        FoldedWords::of("icon"), FoldedWords::of("group"), FoldedWords::of("level"),
+    static constexpr std::array<quint64, KeyCount> names = {
+        FoldedWords::shortWord("atk"),   FoldedWords::shortWord("def"),
+        FoldedWords::shortWord("type"),  FoldedWords::shortWord("icon"),
+        FoldedWords::shortWord("group"), FoldedWords::shortWord("level"),
     };
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
     ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
-        // None of the names is longer than five letters.
-        const auto word = key.size() <= 5 ? FoldedWords::of(key) : FoldedWords{};
+        const quint64 word = FoldedWords::shortWord(key);
         for (int k = 0; k < KeyCount; ++k) {
             if (word != names[k])
                 continue;
@@ -384,7 +413,7 @@ CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
     const QByteArrayView group = raw[Group];
     card.effect = group.size() <= IniFile::MaxValueLength && isAscii(group)
                       ? containsEffect(group)
-                      : fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
+                      : decodedContainsEffect(ini, group);
     card.blank = raw[Type].isEmpty() && raw[Level].isEmpty() && raw[Icon].isEmpty();
     card.level = numberOf(ini, raw[Level]);
     card.atk = numberOf(ini, raw[Atk]);
@@ -472,7 +501,6 @@ void CardSearch::SetData::makeLowerNames()
 
 CardSearch::CardSearch(const CardDatabase &db)
     : m_db(db)
-    , m_watch(std::make_unique<FolderWatch>(db.setsFolder()))
 {}
 
 CardSearch::~CardSearch() = default;
@@ -513,6 +541,14 @@ bool CardSearch::readStats(const IniFile &ini, qsizetype count,
 
 void CardSearch::takeChanges()
 {
+    // The folder is watched from the search after one that read nothing: setting a watch up and
+    // taking it down costs more than it saves to a search object that only ever reads.
+    if (!m_watch && m_servedFromHeld)
+        m_watch = std::make_unique<FolderWatch>(m_db.setsFolder());
+    if (!m_watch) {
+        ++m_round;
+        return;
+    }
     QSet<QString> changed;
     const bool known = m_watch->takeChanges([&changed](QByteArrayView name) {
         // A set's files are its code and an ending ("tst.ptcg", "tst.cnl"; a file being written
@@ -573,6 +609,7 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
         return nullptr;
     }
     if (!data) {
+        m_servedFromHeld = false;
         auto fresh = std::make_shared<SetData>();
         fresh->code = code;
         fresh->path = where->path;
@@ -602,6 +639,7 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
+        m_servedFromHeld = false;
         readStats(
             *ini, data->names.size(), [&data](qsizetype i) { return data->name(i); }, data->stats);
     }
@@ -617,6 +655,7 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
     takeChanges();
+    m_servedFromHeld = true;
     std::optional<FolderStamps> stamps;
     for (const QString &item : setItems) {
         if (!all && item != choice)

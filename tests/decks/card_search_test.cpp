@@ -42,6 +42,14 @@ protected:
         return {end, rows, filters};
     }
 
+    // Searches until the search learns of changes from its watch on the sets folder, which it
+    // sets up in the search after one that read nothing, so that a change is found that way.
+    void watchFolder(const SearchFilters &filters, const QString &choice)
+    {
+        for (int i = 0; i < 3; ++i)
+            search(filters, choice);
+    }
+
     TestProgram program;
     CardSearch engine{program.ctx->cards};
     SearchResultsModel model;
@@ -308,6 +316,7 @@ TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
 {
     EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, Everything.mid(1));
     EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows, Monsters.mid(1));
+    watchFolder(filters("", "Monster"), QStringLiteral("Tst"));
     const QString index = program.path(QStringLiteral("sets/tst.cnl"));
     const auto folder = folderStamp(program.path(QStringLiteral("sets")));
     // The same file written anew, so the folder does not change; a name more makes sure its stamp
@@ -326,6 +335,7 @@ TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
 TEST_F(CardSearchTest, ChangesTooManyToTellAreFoundByCheckingEverySet)
 {
     EXPECT_EQ(search(filters("", "")).rows, Everything);
+    watchFolder(filters("", ""), SearchText::All);
     // Many changes of another file, then the index rewritten in place: the search of another set
     // gives up telling the changes apart, and a later search of this set must still see its new
     // index.
@@ -463,6 +473,7 @@ TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
     EXPECT_EQ(
         search(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def")).rows,
         names({"DEF|Red Storm Wolf"}));
+    watchFolder(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def"));
     // Same second, other size: the held stats must not be used.
     const QString path = program.path(QStringLiteral("sets/def.ptcg"));
     const QDateTime time = QFileInfo(path).lastModified();
