@@ -29,6 +29,15 @@ bool FileExists(const QString &path)
 
 std::optional<int> heldWholeNumberOf(QByteArrayView text)
 {
+    // Nearly every number in a set file is up to four plain digits, which fit at once.
+    if (!text.isEmpty() && text.size() <= 4) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            value = value * 10 + (text[i] - '0');
+        if (i == text.size())
+            return qint16(value);
+    }
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     qsizetype i = 0;

@@ -18,10 +18,8 @@ namespace tavlora {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using IniScan::isBlank;
+using IniScan::Span;
 
 char16_t foldAscii(char16_t c)
 {
@@ -53,9 +51,7 @@ std::optional<size_t> asciiFoldedHash(QByteArrayView bytes)
         h = mixFoldedWord(h, word);
     }
     if (i < bytes.size()) {
-        uchar tail[8] = {};
-        std::memcpy(tail, bytes.data() + i, size_t(bytes.size() - i));
-        const quint64 word = qFromLittleEndian<quint64>(tail);
+        const quint64 word = FoldedWords::pack(bytes.sliced(i));
         if (word & HighBits)
             return std::nullopt;
         h = mixFoldedWord(h, word);
@@ -108,20 +104,6 @@ Folded compareFoldedAscii(QByteArrayView bytes, QStringView text)
     return Folded::Equal;
 }
 
-struct Span {
-    qsizetype begin;
-    qsizetype end;
-};
-
-Span trimmedSpan(const char *data, qsizetype begin, qsizetype end)
-{
-    while (begin < end && isBlank(data[begin]))
-        ++begin;
-    while (end > begin && isBlank(data[end - 1]))
-        --end;
-    return {begin, end};
-}
-
 struct LineBounds {
     qsizetype contentEnd; // before the line's CR LF or LF
     qsizetype next;       // where the next line starts
@@ -169,10 +151,10 @@ bool IniFile::nextHeader(qsizetype &pos, Header &header) const
             continue; // a "[" inside a line
         const LineBounds line = lineAt(data, at, size);
         pos = line.next;
-        const Span content = trimmedSpan(data, at, line.contentEnd);
+        const Span content = IniScan::trimmed(data, at, line.contentEnd);
         const void *close = std::memchr(data + at + 1, ']', size_t(content.end - at - 1));
         const qsizetype nameEnd = close ? static_cast<const char *>(close) - data : content.end;
-        const Span name = trimmedSpan(data, at + 1, nameEnd);
+        const Span name = IniScan::trimmed(data, at + 1, nameEnd);
         header = {lineStart, name.begin, name.end, line.next};
         return true;
     }
@@ -317,40 +299,6 @@ int IniFile::sectionIndex(QStringView section) const
     return -1;
 }
 
-bool IniFile::nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const
-{
-    const char *data = m_bytes.constData();
-    while (pos < end) {
-        // One walk to the "=" or the end of the line, whichever comes first: key lines are short,
-        // and only a value may run long.
-        const qsizetype lineStart = pos;
-        qsizetype at = pos;
-        while (at < end && data[at] != '=' && data[at] != '\n')
-            ++at;
-        if (at == end || data[at] == '\n') {
-            pos = at == end ? end : at + 1; // no key on this line
-            continue;
-        }
-        const qsizetype eqAt = at;
-        const LineBounds line = lineAt(data, eqAt, end);
-        pos = line.next;
-        const Span key = trimmedSpan(data, lineStart, eqAt);
-        if (key.begin == key.end)
-            continue;
-        Span value = trimmedSpan(data, eqAt + 1, line.contentEnd);
-        if (value.end - value.begin >= 2) {
-            const char first = data[value.begin];
-            if ((first == '"' || first == '\'') && data[value.end - 1] == first) {
-                ++value.begin;
-                --value.end;
-            }
-        }
-        entry = {key.begin, key.end, value.begin, value.end};
-        return true;
-    }
-    return false;
-}
-
 void IniFile::readEntries(Section &section) const
 {
     section.firstEntry = int(m_entries.size());
@@ -473,7 +421,7 @@ QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView 
     qsizetype after = body.begin; // the end of the last line that is not blank
     for (pos = body.begin; pos < body.end;) {
         const LineBounds bounds = lineAt(data, pos, body.end);
-        const Span content = trimmedSpan(data, pos, bounds.contentEnd);
+        const Span content = IniScan::trimmed(data, pos, bounds.contentEnd);
         pos = bounds.next;
         if (content.begin < content.end)
             after = pos;

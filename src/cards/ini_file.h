@@ -8,11 +8,78 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVector>
+#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace tavlora {
+
+// Scanning an INI document's bytes. Inline: a reader of thousands of sections runs these on every
+// line it reads.
+namespace IniScan {
+
+inline bool isBlank(char c)
+{
+    // Most bytes are above the blank: one comparison tells them.
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
+}
+
+struct Span {
+    qsizetype begin;
+    qsizetype end;
+};
+
+// The bytes from begin to end without the blanks at either end.
+inline Span trimmed(const char *data, qsizetype begin, qsizetype end)
+{
+    while (begin < end && isBlank(data[begin]))
+        ++begin;
+    while (end > begin && isBlank(data[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+// The high bit of every byte of word that equals c.
+constexpr quint64 bytesEqual(quint64 word, char c)
+{
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    const quint64 x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The first byte from pos before end that is a or b; end when there is none. Eight bytes at a
+// time: the lines read most are short, where a call to memchr costs more than it saves.
+inline qsizetype findEither(const char *data, qsizetype pos, qsizetype end, char a, char b)
+{
+    for (; pos + 8 <= end; pos += 8) {
+        const quint64 word = qFromLittleEndian<quint64>(data + pos);
+        if (const quint64 hits = bytesEqual(word, a) | bytesEqual(word, b))
+            return pos + std::countr_zero(hits) / 8;
+    }
+    for (; pos < end; ++pos) {
+        if (data[pos] == a || data[pos] == b)
+            return pos;
+    }
+    return end;
+}
+
+// The first line feed from pos before end, or end: a short line word by word, a long one by
+// memchr.
+inline qsizetype lineFeedFrom(const char *data, qsizetype pos, qsizetype end)
+{
+    const qsizetype near = std::min(end, pos + 24);
+    const qsizetype at = findEither(data, pos, near, '\n', '\n');
+    if (at < near || near == end)
+        return at;
+    const void *feed = std::memchr(data + near, '\n', size_t(end - near));
+    return feed ? static_cast<const char *>(feed) - data : end;
+}
+
+} // namespace IniScan
 
 // An INI document read with the rules of the Windows private-profile functions: section and key
 // names match without regard to case, the first occurrence of a section or key wins, values are
@@ -129,7 +196,7 @@ private:
     bool sectionNameMatches(const Section &section, QStringView name) const;
     void readEntries(Section &section) const;
     // The next key line from pos (moved past it) up to end; false when there is none.
-    bool nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const;
+    inline bool nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const;
     bool keyMatches(const Entry &entry, QStringView key) const;
     bool keyMatches(const Entry &entry, QLatin1StringView key) const;
     template <typename Key> QString lookUp(int section, Key key) const;
@@ -144,6 +211,39 @@ private:
     mutable QMultiHash<size_t, int> m_byHash;
     mutable QStringList m_decodedNames;
 };
+
+bool IniFile::nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const
+{
+    using namespace IniScan;
+    const char *data = m_bytes.constData();
+    while (pos < end) {
+        // One walk to the "=" or the end of the line, whichever comes first: key lines are short,
+        // and only a value may run long.
+        const qsizetype lineStart = pos;
+        const qsizetype eqAt = findEither(data, pos, end, '=', '\n');
+        if (eqAt == end || data[eqAt] == '\n') {
+            pos = eqAt == end ? end : eqAt + 1; // no key on this line
+            continue;
+        }
+        const qsizetype feed = lineFeedFrom(data, eqAt + 1, end);
+        pos = feed == end ? end : feed + 1;
+        const qsizetype contentEnd = feed > eqAt + 1 && data[feed - 1] == '\r' ? feed - 1 : feed;
+        const Span key = trimmed(data, lineStart, eqAt);
+        if (key.begin == key.end)
+            continue;
+        Span value = trimmed(data, eqAt + 1, contentEnd);
+        if (value.end - value.begin >= 2) {
+            const char first = data[value.begin];
+            if ((first == '"' || first == '\'') && data[value.end - 1] == first) {
+                ++value.begin;
+                --value.end;
+            }
+        }
+        entry = {key.begin, key.end, value.begin, value.end};
+        return true;
+    }
+    return false;
+}
 
 // A short text of plain ASCII with A-Z lowered, eight bytes to a word, the first byte lowest:
 // texts equal without regard to case have equal folded words, so a key name or a type is compared
@@ -175,13 +275,39 @@ struct FoldedWords {
         return {lower(head), lower(tail), text.size()};
     }
 
+    // A text of up to seven bytes as one word, its size in the top byte: texts of up to seven
+    // bytes equal without regard to case have equal words, others not. 0 for the empty text and
+    // for any text without folded words. A key name is compared in one step this way.
+    static constexpr quint64 shortWord(QByteArrayView text)
+    {
+        if (text.isEmpty() || text.size() > 7)
+            return 0;
+        const quint64 word = pack(text);
+        return word & 0x8080808080808080ull ? 0 : lower(word) | quint64(text.size()) << 56;
+    }
+
     // Up to eight bytes in one word, the first lowest.
     static constexpr quint64 pack(QByteArrayView bytes)
     {
-        quint64 word = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
-        return word;
+        const qsizetype n = bytes.size();
+        if (std::is_constant_evaluated()) {
+            quint64 word = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                word |= quint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+            return word;
+        }
+        // Keys and types are read by the thousand: two loads that overlap for four bytes or more,
+        // the first, middle and last byte below that.
+        const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+        if (n >= 4) {
+            const quint64 low = qFromLittleEndian<quint32>(p);
+            const quint64 high = qFromLittleEndian<quint32>(p + n - 4);
+            return low | high << (8 * (n - 4));
+        }
+        if (n == 0)
+            return 0;
+        return quint64(p[0]) | quint64(p[n / 2]) << (8 * (n / 2)) |
+               quint64(p[n - 1]) << (8 * (n - 1));
     }
 
     friend constexpr bool operator==(const FoldedWords &, const FoldedWords &) = default;

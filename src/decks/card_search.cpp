@@ -3,11 +3,13 @@
 #include "cards/card_database.h"
 #include "cards/card_record.h"
 #include "cards/file_util.h"
+#include "cards/folder_watch.h"
 #include "cards/ini_file.h"
 #include "decks/search_results_model.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
@@ -269,10 +271,12 @@ QString fieldText(const IniFile &ini, QByteArrayView raw)
     return iniValueResult(ini.decodeBytes(raw));
 }
 
-// The type/icon choices lower-cased, and for each length the choices of that length.
+// The type/icon choices lower-cased, and for each length the choices of that length: as short
+// words up to seven letters, as folded words beyond.
 struct LowerChoices {
     struct Choice {
         FoldedWords words;
+        quint64 shortWord;
         qint8 index;
     };
     QList<QByteArray> text;
@@ -286,7 +290,9 @@ struct LowerChoices {
                 continue;
             if (byLength.size() <= choice.size())
                 byLength.resize(choice.size() + 1);
-            byLength[choice.size()].append({FoldedWords::of(text.back()), qint8(text.size() - 1)});
+            byLength[choice.size()].append({FoldedWords::of(text.back()),
+                                            FoldedWords::shortWord(text.back()),
+                                            qint8(text.size() - 1)});
         }
     }
 };
@@ -308,6 +314,13 @@ qint8 choiceOf(const QString &text)
     return CardStats::NoChoice;
 }
 
+// A field beyond plain ASCII of ordinary length, decoded and cut as the card lookup reads it, then
+// compared as text. Rare, so kept out of the loop that reads every card.
+Q_NEVER_INLINE qint8 decodedChoiceOf(const IniFile &ini, QByteArrayView raw)
+{
+    return choiceOf(fieldText(ini, raw));
+}
+
 // The same for a field's bytes. Plain ASCII is compared as words, with the few choices of its
 // length.
 qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
@@ -316,16 +329,23 @@ qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
     if (raw.isEmpty())
         return CardStats::NoChoice;
     if (raw.size() < choices.byLength.size()) {
-        const auto words = FoldedWords::of(raw);
-        for (const LowerChoices::Choice &choice : choices.byLength[raw.size()]) {
-            if (choice.words == words)
-                return choice.index;
+        const auto &sameLength = choices.byLength[raw.size()];
+        if (const quint64 word = FoldedWords::shortWord(raw)) {
+            for (const LowerChoices::Choice &choice : sameLength) {
+                if (choice.shortWord == word)
+                    return choice.index;
+            }
+        } else {
+            const auto words = FoldedWords::of(raw);
+            for (const LowerChoices::Choice &choice : sameLength) {
+                if (choice.words == words)
+                    return choice.index;
+            }
         }
     }
     if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
         return CardStats::NoChoice;
-    // Decoded and cut as the card lookup reads it, then compared as text.
-    return choiceOf(fieldText(ini, raw));
+    return decodedChoiceOf(ini, raw);
 }
 
 bool containsEffect(QByteArrayView group)
@@ -341,29 +361,40 @@ bool containsEffect(QByteArrayView group)
     return false;
 }
 
+Q_NEVER_INLINE std::optional<qint16> longNumberOf(const IniFile &ini, QByteArrayView raw)
+{
+    return wholeNumberOf(QStringView(fieldText(ini, raw)));
+}
+
 // A number field as the card lookup reads it: a value of ordinary length needs no cutting, and
 // its bytes are read as they stand.
+
 std::optional<qint16> numberOf(const IniFile &ini, QByteArrayView raw)
 {
     if (raw.size() <= IniFile::MaxValueLength)
         return wholeNumberOf(raw);
-    return wholeNumberOf(QStringView(fieldText(ini, raw)));
+    return longNumberOf(ini, raw);
+}
+
+Q_NEVER_INLINE bool decodedContainsEffect(const IniFile &ini, QByteArrayView group)
+{
+    return fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
 }
 
 // The stats straight from a set file's section, without building a card record.
 CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
 {
     enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
-    static constexpr std::array<FoldedWords, KeyCount> names = {
-        FoldedWords::of("atk"),  FoldedWords::of("def"),   FoldedWords::of("type"),
-        FoldedWords::of("icon"), FoldedWords::of("group"), FoldedWords::of("level"),
+    static constexpr std::array<quint64, KeyCount> names = {
+        FoldedWords::shortWord("atk"),   FoldedWords::shortWord("def"),
+        FoldedWords::shortWord("type"),  FoldedWords::shortWord("icon"),
+        FoldedWords::shortWord("group"), FoldedWords::shortWord("level"),
     };
     std::array<QByteArrayView, KeyCount> raw{};
     std::array<bool, KeyCount> found{};
     int missing = KeyCount;
     ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
-        // None of the names is longer than five letters.
-        const auto word = key.size() <= 5 ? FoldedWords::of(key) : FoldedWords{};
+        const quint64 word = FoldedWords::shortWord(key);
         for (int k = 0; k < KeyCount; ++k) {
             if (word != names[k])
                 continue;
@@ -382,7 +413,7 @@ CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
     const QByteArrayView group = raw[Group];
     card.effect = group.size() <= IniFile::MaxValueLength && isAscii(group)
                       ? containsEffect(group)
-                      : fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
+                      : decodedContainsEffect(ini, group);
     card.blank = raw[Type].isEmpty() && raw[Level].isEmpty() && raw[Icon].isEmpty();
     card.level = numberOf(ini, raw[Level]);
     card.atk = numberOf(ini, raw[Atk]);
@@ -430,6 +461,7 @@ struct CardSearch::SetData {
     QString lowerNames;
     QVector<qsizetype> starts;
     QVector<CardStats> stats; // one per name once a search needed them
+    quint64 checkedIn = 0;    // the round in which the stamps were last found current
 
     QStringView name(qsizetype i) const
     {
@@ -507,13 +539,50 @@ bool CardSearch::readStats(const IniFile &ini, qsizetype count,
     return false;
 }
 
-std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
-                                                         const FolderStamps &stamps, SearchEnd &end)
+void CardSearch::takeChanges()
 {
-    // Two questions to the file system per set and search: the stamps of the set file and of the
-    // index tell whether what we hold for the set is current. When the set file is to be read
-    // anyway, the read tells its stamp.
+    // The folder is watched from the search after one that read nothing: setting a watch up and
+    // taking it down costs more than it saves to a search object that only ever reads.
+    if (!m_watch && m_servedFromHeld)
+        m_watch = std::make_unique<FolderWatch>(m_db.setsFolder());
+    if (!m_watch) {
+        ++m_round;
+        return;
+    }
+    QSet<QString> changed;
+    const bool known = m_watch->takeChanges([&changed](QByteArrayView name) {
+        // A set's files are its code and an ending ("tst.ptcg", "tst.cnl"; a file being written
+        // in their place has more after them).
+        const auto dot = std::find(name.begin(), name.end(), '.');
+        changed.insert(QString::fromLatin1(QByteArrayView(name.begin(), dot)).toLower());
+    });
+    if (!known) {
+        ++m_round;
+        return;
+    }
+    if (changed.isEmpty())
+        return;
+    for (const std::shared_ptr<SetData> &data : std::as_const(m_sets)) {
+        if (changed.contains(data->code))
+            data->checkedIn = 0;
+    }
+}
+
+std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bool withStats,
+                                                         std::optional<FolderStamps> &stamps,
+                                                         SearchEnd &end)
+{
     std::shared_ptr<SetData> data = m_sets.value(item);
+    if (data && data->checkedIn == m_round && (!withStats || data->hasStats()))
+        return data; // no file of the set changed since its stamps were found current
+    // Two questions to the file system: the stamps of the set file and of the index tell whether
+    // what we hold for the set is current. When the set file is to be read anyway, the read tells
+    // its stamp.
+    const auto folder = [&]() -> const FolderStamps & {
+        if (!stamps)
+            stamps.emplace(m_db.setsFolder());
+        return *stamps;
+    };
     const QString code = data ? data->code : item.toLower();
     std::shared_ptr<const IniFile> ini;
     std::optional<CardDatabase::SetFileLocation> where;
@@ -524,14 +593,14 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             where = read;
     } else {
         if (data) {
-            if (const auto stamp = stamps.of(data->fileName))
+            if (const auto stamp = folder().of(data->fileName))
                 where = CardDatabase::SetFileLocation{data->path, *stamp};
         }
         if (!where) // a set new to us, or its file renamed
             where = m_db.locateSetFile(code);
     }
     if (!where || (data && (data->path != where->path || data->stamp != where->stamp ||
-                            stamps.of(data->indexName) != data->indexStamp))) {
+                            folder().of(data->indexName) != data->indexStamp))) {
         m_sets.remove(item);
         data.reset();
     }
@@ -540,6 +609,7 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
         return nullptr;
     }
     if (!data) {
+        m_servedFromHeld = false;
         auto fresh = std::make_shared<SetData>();
         fresh->code = code;
         fresh->path = where->path;
@@ -569,9 +639,11 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
+        m_servedFromHeld = false;
         readStats(
             *ini, data->names.size(), [&data](qsizetype i) { return data->name(i); }, data->stats);
     }
+    data->checkedIn = m_round;
     return data;
 }
 
@@ -582,7 +654,9 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     Criteria criteria(filters);
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
-    const FolderStamps stamps(m_db.setsFolder());
+    takeChanges();
+    m_servedFromHeld = true;
+    std::optional<FolderStamps> stamps;
     for (const QString &item : setItems) {
         if (!all && item != choice)
             continue;

@@ -14,6 +14,7 @@
 namespace tavlora {
 
 class CardDatabase;
+class FolderWatch;
 class IniFile;
 class SearchResultsModel;
 struct CardRecord;
@@ -85,8 +86,11 @@ enum class SearchEnd {
 // The search over the sets of the set list. Card names come from each set's card-name index,
 // built on first need; card stats from the database's parsed set file. Both are kept per set,
 // prepared for filtering, until the set file or the index file changes (by its stamp: made,
-// removed, replaced or rewritten in place), so a repeated search asks the file system two
-// questions per set and reads nothing. A search with only a name filter reads no set file.
+// removed, replaced or rewritten in place). A repeated search reads nothing, and asks the file
+// system only about the sets whose files a watch on the sets folder saw change; it asks for both
+// stamps of every set where the watch cannot tell, and until the watch is set up, by the search
+// after one that read nothing (a search object that only ever reads, the benchmarks' cold one,
+// would pay for a watch and gain nothing). A search with only a name filter reads no set file.
 class CardSearch {
 public:
     explicit CardSearch(const CardDatabase &db);
@@ -108,15 +112,23 @@ public:
 private:
     struct SetData;
     // The set's names (and stats when asked for), or null with the reason the search ends.
-    // stamps are those of the sets folder.
+    // stamps are those of the sets folder, opened on first need.
     std::shared_ptr<SetData> prepare(const QString &item, bool withStats,
-                                     const FolderStamps &stamps, SearchEnd &end);
+                                     std::optional<FolderStamps> &stamps, SearchEnd &end);
+    // Marks the sets whose files changed since the last search as to be checked: all of them
+    // when the watch cannot tell which or there is no watch yet.
+    void takeChanges();
     // The text of the set's card-name index, built first when missing, and the stamp of the
     // index file it was read from (nothing when it could not be written and was built in memory).
     QString indexText(const QString &code, std::optional<FileStamp> &stamp) const;
 
     const CardDatabase &m_db;
     QHash<QString, std::shared_ptr<SetData>> m_sets; // by set list text
+    std::unique_ptr<FolderWatch> m_watch;            // on the sets folder
+    bool m_servedFromHeld = false; // the last search read no set file and no index
+    // A set checked in this round is current unless the watch named one of its files since; a
+    // new round starts whenever the watch could not tell what changed. Never 0.
+    quint64 m_round = 1;
 };
 
 } // namespace tavlora

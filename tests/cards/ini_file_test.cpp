@@ -278,3 +278,35 @@ TEST(IniFile, ListedSectionsAreReadInOrderOnlyWhenTheHeadersAreTheList)
             EXPECT_EQ(ini.value(c.names[i], QStringLiteral("k")), visited.value(i)) << c.label;
     }
 }
+
+TEST(FoldedWords, EqualExactlyForTextsEqualWithoutRegardToCase)
+{
+    // Every length, since short texts are packed in pieces that depend on their length.
+    const QByteArray upper = "AZBYCXDWEVFUGTHSI";
+    const QByteArray lower = upper.toLower();
+    for (qsizetype n = 0; n <= upper.size(); ++n) {
+        const FoldedWords word = FoldedWords::of(upper.first(n));
+        EXPECT_EQ(word, FoldedWords::of(lower.first(n))) << n;
+        if (n > 16) {
+            EXPECT_EQ(word.size, -1);
+            continue;
+        }
+        quint64 packed[2] = {};
+        for (qsizetype i = 0; i < n; ++i)
+            packed[i / 8] |= quint64(uchar(lower[i])) << (8 * (i % 8));
+        EXPECT_EQ(word.head, packed[0]) << n;
+        EXPECT_EQ(word.tail, packed[1]) << n;
+        EXPECT_EQ(FoldedWords::shortWord(upper.first(n)),
+                  n >= 1 && n <= 7 ? packed[0] | quint64(n) << 56 : 0)
+            << n;
+        for (qsizetype i = 0; i < n; ++i) {
+            QByteArray other = lower.first(n);
+            other[i] = '@'; // the byte below "A"
+            EXPECT_NE(FoldedWords::of(other), word) << n << " " << i;
+        }
+    }
+    // Texts that differ only in what lies beyond their common bytes, or beyond ASCII.
+    EXPECT_NE(FoldedWords::shortWord("atk"), FoldedWords::shortWord(QByteArrayView("atk\0", 4)));
+    EXPECT_EQ(FoldedWords::shortWord("\xc1tk"), 0u);
+    EXPECT_EQ(FoldedWords::of("\xc1tk").size, -1);
+}

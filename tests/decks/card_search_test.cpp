@@ -1,4 +1,5 @@
 #include "cards/card_database.h"
+#include "cards/folder_watch.h"
 #include "cards/ini_file.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
@@ -39,6 +40,14 @@ protected:
         for (int row = 0; row < model.resultCount(); ++row)
             rows.append(model.setAt(row) + u'|' + model.nameAt(row));
         return {end, rows, filters};
+    }
+
+    // Searches until the search learns of changes from its watch on the sets folder, which it
+    // sets up in the search after one that read nothing, so that a change is found that way.
+    void watchFolder(const SearchFilters &filters, const QString &choice)
+    {
+        for (int i = 0; i < 3; ++i)
+            search(filters, choice);
     }
 
     TestProgram program;
@@ -307,6 +316,7 @@ TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
 {
     EXPECT_EQ(search(filters("", ""), QStringLiteral("Tst")).rows, Everything.mid(1));
     EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows, Monsters.mid(1));
+    watchFolder(filters("", "Monster"), QStringLiteral("Tst"));
     const QString index = program.path(QStringLiteral("sets/tst.cnl"));
     const auto folder = folderStamp(program.path(QStringLiteral("sets")));
     // The same file written anew, so the folder does not change; a name more makes sure its stamp
@@ -320,6 +330,27 @@ TEST_F(CardSearchTest, AnIndexRewrittenInPlaceIsReadAgain)
               names({"TST|Ember Drake", "TST|Mirror Snare", "TST|Ghost Card"}));
     EXPECT_EQ(search(filters("", "Monster"), QStringLiteral("Tst")).rows,
               names({"TST|Ember Drake"}));
+}
+
+TEST_F(CardSearchTest, ChangesTooManyToTellAreFoundByCheckingEverySet)
+{
+    EXPECT_EQ(search(filters("", "")).rows, Everything);
+    watchFolder(filters("", ""), SearchText::All);
+    // Many changes of another file, then the index rewritten in place: the search of another set
+    // gives up telling the changes apart, and a later search of this set must still see its new
+    // index.
+    for (int i = 0; i < FolderWatch::MaxEvents; ++i) {
+        QFile junk(program.path(QStringLiteral("sets/junk.txt")));
+        ASSERT_TRUE(junk.open(QIODevice::Append));
+        junk.write("x");
+    }
+    QFile index(program.path(QStringLiteral("sets/tst.cnl")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("Ember Drake\r\nGhost Card\r\n");
+    index.close();
+    EXPECT_EQ(search(filters("", ""), QStringLiteral("Def")).rows, Everything.mid(0, 1));
+    EXPECT_EQ(search(filters("", "")).rows,
+              names({"DEF|Red Storm Wolf", "TST|Ember Drake", "TST|Ghost Card"}));
 }
 
 TEST_F(CardSearchTest, SetFilesNamedInOtherCaseAreSearched)
@@ -442,6 +473,7 @@ TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
     EXPECT_EQ(
         search(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def")).rows,
         names({"DEF|Red Storm Wolf"}));
+    watchFolder(filters("", "Monster", "", "1650", "", "<=", ">="), QStringLiteral("Def"));
     // Same second, other size: the held stats must not be used.
     const QString path = program.path(QStringLiteral("sets/def.ptcg"));
     const QDateTime time = QFileInfo(path).lastModified();
