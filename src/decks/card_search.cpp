@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace tavlora {
 
@@ -647,6 +649,49 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
     return data;
 }
 
+void CardSearch::readMissingStats() const
+{
+    // Below this many sets a second thread costs more than it saves.
+    constexpr size_t MinSetsForTwoThreads = 8;
+    struct Job {
+        std::shared_ptr<SetData> data;
+        QVector<CardStats> stats;
+        bool read = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::shared_ptr<SetData> &data : m_sets) {
+        if (!data->hasStats())
+            jobs.push_back({data, {}, false});
+    }
+    if (jobs.size() < MinSetsForTwoThreads)
+        return;
+    // Each thread takes the next set, reads it into its own buffer and parses it; the sets' names
+    // are only read meanwhile.
+    std::atomic<size_t> next{0};
+    const auto work = [&jobs, &next] {
+        QByteArray buffer;
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
+            Job &job = jobs[i];
+            if (!readFileInto(job.data->path, buffer))
+                continue;
+            const IniFile ini = IniFile::fromBytes(buffer);
+            const SetData &data = *job.data;
+            readStats(
+                ini, data.names.size(), [&data](qsizetype k) { return data.name(k); }, job.stats);
+            job.read = true;
+        }
+    };
+    std::thread second(work);
+    work();
+    second.join();
+    // A file changed since its names were read is found by prepare(), which drops the set and
+    // reads it again; the stats taken here go with it.
+    for (Job &job : jobs) {
+        if (job.read)
+            job.data->stats = std::move(job.stats);
+    }
+}
+
 SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
                           SearchFilters &filters, SearchResultsModel &results)
 {
@@ -656,6 +701,9 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     const bool all = choice == SearchText::All;
     takeChanges();
     m_servedFromHeld = true;
+    // A search of every set that needs stats reads the missing ones ahead, two at a time.
+    if (all && criteria.needsStats())
+        readMissingStats();
     std::optional<FolderStamps> stamps;
     for (const QString &item : setItems) {
         if (!all && item != choice)

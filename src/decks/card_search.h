@@ -115,6 +115,10 @@ private:
     // stamps are those of the sets folder, opened on first need.
     std::shared_ptr<SetData> prepare(const QString &item, bool withStats,
                                      std::optional<FolderStamps> &stamps, SearchEnd &end);
+    // Reads and parses, on two threads, the set files of the held sets that have no stats yet.
+    // prepare() then checks the sets' stamps as for any held set, so stats of a file that changed
+    // since its names were read are dropped with the set.
+    void readMissingStats() const;
     // Marks the sets whose files changed since the last search as to be checked: all of them
     // when the watch cannot tell which or there is no watch yet.
     void takeChanges();

@@ -489,6 +489,62 @@ TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
 
 namespace {
 
+// Enough sets for the stats to be read ahead on two threads: card k of set Sk has ATK 1000 + 100 k.
+constexpr int ManySets = 12;
+QStringList writeManySets(const TestProgram &program)
+{
+    QStringList sets;
+    for (int k = 0; k < ManySets; ++k) {
+        const QString code = QStringLiteral("s%1").arg(k, 2, 10, QLatin1Char('0'));
+        sets.append(code.toUpper());
+        program.writeFile(QStringLiteral("sets/") + code + QStringLiteral(".ptcg"),
+                          QStringLiteral("[Card %1]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\n"
+                                         "atk=%2\r\n")
+                              .arg(k)
+                              .arg(1000 + 100 * k)
+                              .toLatin1());
+    }
+    return sets;
+}
+
+// The rows of the cards from `first` on with ATK >= 1500, but for card `skip`.
+QStringList strongRows(int first, int skip = -1)
+{
+    QStringList rows;
+    for (int k = first; k < ManySets; ++k)
+        if (k != skip)
+            rows.append(QStringLiteral("S%1|Card %2").arg(k, 2, 10, QLatin1Char('0')).arg(k));
+    return rows;
+}
+
+const SearchFilters Strong = filters("", "Monster", "", "1500", "", "<=", ">=");
+
+} // namespace
+
+TEST_F(CardSearchTest, ManySetsHaveTheirStatsReadAhead)
+{
+    const QStringList sets = writeManySets(program);
+    EXPECT_EQ(search({}, SearchText::All, sets).rows.size(), ManySets); // names only
+    EXPECT_EQ(search(Strong, SearchText::All, sets).rows, strongRows(5));
+}
+
+TEST_F(CardSearchTest, ASetChangedBeforeItsStatsAreReadAheadIsReadAgain)
+{
+    const QStringList sets = writeManySets(program);
+    EXPECT_EQ(search({}, SearchText::All, sets).rows.size(), ManySets);
+    const QString path = program.path(QStringLiteral("sets/s07.ptcg"));
+    program.writeFile(QStringLiteral("sets/s07.ptcg"),
+                      "[Card 7]\r\ngroup=Beast\r\ntype=Wind\r\nlevel=4\r\natk=900\r\n");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(search(Strong, SearchText::All, sets).rows, strongRows(5, 7));
+}
+
+namespace {
+
 // The search's stats of every card of every set in a program folder against the card lookup's.
 void expectStatsAsLookedUp(const QString &folder)
 {
