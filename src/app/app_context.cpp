@@ -1,6 +1,9 @@
 #include "app_context.h"
 
 #include "cards/file_util.h"
+#include "net/frame_reader.h"
+
+#include <memory>
 
 namespace tavlora {
 
@@ -49,6 +52,20 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     session.ports.watcher =
         portSetting(settings, QStringLiteral("watcherport"), SessionPorts::DefaultWatcher);
     connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
+
+    // The opponent's bytes become messages for the dispatcher; a half frame dies with its
+    // connection.
+    auto receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
+    receiver->logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
+    receiver->onOverflow = [this](const QString &line) {
+        log.AddToLog(line, QStringLiteral("Game"), false);
+    };
+    connect(&session, &Session::received, this, [receiver](Peer from, const QByteArray &bytes) {
+        if (from == Peer::Opponent)
+            receiver->receive(bytes);
+    });
+    connect(&session, &Session::opponentConnectionChanged, this,
+            [receiver](bool) { receiver->reset(); });
 }
 
 AppContext::~AppContext()

@@ -1,0 +1,130 @@
+#include "net/dispatcher.h"
+#include "net/frame.h"
+#include "net/frame_reader.h"
+#include "net/recording_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tavlora;
+
+namespace {
+QByteArray framed(const char *body)
+{
+    return Frame::frameFor(QString::fromLatin1(body));
+}
+
+QStringList pushAll(FrameReader &reader, const std::vector<QByteArray> &chunks)
+{
+    QStringList bodies;
+    for (const QByteArray &chunk : chunks)
+        bodies += reader.push(chunk);
+    return bodies;
+}
+} // namespace
+
+TEST(FrameReader, CutsFramesFromAnyChunking)
+{
+    const QByteArray two = framed("nl~7500") + framed("fc~5~0");
+    struct Case {
+        const char *what;
+        std::vector<QByteArray> chunks;
+        QStringList bodies;
+    };
+    const Case cases[] = {
+        {"two frames in one read", {two}, {"nl~7500", "fc~5~0"}},
+        {"markers split across reads",
+         {QByteArray("\xfe"), QByteArray("\xffxnl~1\xff"), QByteArray("\xfe\xfe\xff"),
+          QByteArray("xnl~2\xff\xfe")},
+         {"nl~1", "nl~2"}},
+        {"garbage before a frame", {QByteArray("junk\xfe\xfe") + framed("nl~3")}, {"nl~3"}},
+        {"an end marker without a start is dropped, the next frame is not held back",
+         {QByteArray("junk\xff\xfe") + framed("nl~4")},
+         {"nl~4"}},
+        {"a lone start marker waits", {QByteArray("\xfe\xff")}, {}},
+        {"a broken frame gives way to the next start marker",
+         {QByteArray("\xfe\xffxnl~bro") + framed("nl~5")},
+         {"nl~5"}},
+        {"single marker bytes inside a body stay",
+         {QByteArray("\xfe\xffxch~\xfe"
+                     "a\xff\xff\xfe")},
+         {QString::fromLatin1("ch~\xfe"
+                              "a\xff")}},
+        {"empty bodies are skipped",
+         {framed("") + QByteArray("\xfe\xff\xff\xfe") + framed("a~")},
+         {"a~"}},
+        {"Windows-1252 text",
+         {QByteArray("\xfe\xffxch~\x80\xff\xfe")},
+         {QStringLiteral("ch~\u20ac")}},
+    };
+    for (const Case &c : cases) {
+        FrameReader reader;
+        EXPECT_EQ(pushAll(reader, c.chunks), c.bodies) << c.what;
+    }
+
+    // Every split of the two frames into two reads gives the same bodies.
+    for (qsizetype at = 0; at <= two.size(); ++at) {
+        FrameReader reader;
+        EXPECT_EQ(pushAll(reader, {two.left(at), two.mid(at)}), QStringList({"nl~7500", "fc~5~0"}))
+            << at;
+        EXPECT_EQ(reader.pending(), 0) << at;
+    }
+    // And byte by byte.
+    FrameReader reader;
+    std::vector<QByteArray> bytes;
+    for (char c : two)
+        bytes.push_back(QByteArray(1, c));
+    EXPECT_EQ(pushAll(reader, bytes), QStringList({"nl~7500", "fc~5~0"}));
+}
+
+TEST(FrameReader, HoldsNoMoreThanTheCapWhileWaitingForAnEndMarker)
+{
+    FrameReader reader;
+    const QByteArray flood(4096, 'a');
+    reader.push(QByteArray("\xfe\xffxch~"));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(reader.push(flood).isEmpty());
+        EXPECT_LE(reader.pending(), FrameReader::MaxPending);
+    }
+    EXPECT_GE(reader.overflows(), 1);
+    // The runaway frame's end is thrown away; the stream goes on with the next frame.
+    EXPECT_EQ(reader.push(QByteArray("tail\xff\xfe") + framed("nl~6")), QStringList({"nl~6"}));
+    EXPECT_EQ(reader.pending(), 0);
+
+    // A flood of complete frames in one piece is no overflow.
+    FrameReader flooded;
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i)
+        many += framed("mv~5~100:200");
+    EXPECT_EQ(flooded.push(many).size(), 20000);
+    EXPECT_EQ(flooded.overflows(), 0);
+}
+
+TEST(ReceiveLoop, LogsRelaysAndDispatchesEachBodyInOrderWhileConnected)
+{
+    Dispatcher dispatcher;
+    RecordingSender sender;
+    sender.connected = true;
+    QStringList events;
+    dispatcher.setHandler(QStringLiteral("nl"), [&](QStringView fields) {
+        events.append(QStringLiteral("nl ") + fields.toString());
+    });
+    // A handler that ends the connection: the bodies after it are not handled.
+    dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) { sender.connected = false; });
+    ReceiveLoop loop(dispatcher, sender);
+    loop.logCopy = [&](const QString &line) { events.append(QStringLiteral("log ") + line); };
+    QStringList overflowLines;
+    loop.onOverflow = [&](const QString &line) { overflowLines.append(line); };
+
+    loop.receive(framed("nl~1") + framed("NL~2") + framed("zz~") + framed("nl~3"));
+    EXPECT_EQ(events, QStringList({"log Remote-nl~1", "nl 1", "log Remote-NL~2", "nl 2",
+                                   "log Remote-zz~"}));
+    const std::vector<RecordingSender::Sent> relayed{{RecordingSender::Target::Relay, "nl~1"},
+                                                     {RecordingSender::Target::Relay, "NL~2"},
+                                                     {RecordingSender::Target::Relay, "zz~"}};
+    EXPECT_EQ(sender.sent, relayed);
+
+    loop.receive(QByteArray("\xfe\xffx") + QByteArray(FrameReader::MaxPending + 1, 'a'));
+    EXPECT_EQ(overflowLines.size(), 1);
+}
