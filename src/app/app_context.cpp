@@ -2,6 +2,7 @@
 
 #include "cards/file_util.h"
 #include "net/frame_reader.h"
+#include "table/message_handlers.h"
 
 #include <memory>
 
@@ -55,6 +56,7 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
 
     // The opponent's bytes become messages for the dispatcher; a half frame dies with its
     // connection.
+    registerTableHandlers(dispatcher, tablePlay);
     auto receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
     receiver->logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     receiver->onOverflow = [this](const QString &line) {

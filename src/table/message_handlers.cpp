@@ -1,0 +1,335 @@
+#include "message_handlers.h"
+
+#include "base/duel_state.h"
+#include "cards/card_database.h"
+#include "cards/card_panel.h"
+#include "cards/card_picture.h"
+#include "cards/file_util.h"
+#include "net/dispatcher.h"
+#include "net/message_sender.h"
+#include "table/card_image.h"
+#include "table/duel_actions.h"
+#include "table/play_actions.h"
+#include "table/table_play.h"
+#include "table/table_state.h"
+
+#include <optional>
+
+namespace tavlora {
+
+namespace {
+
+// The first table number of the client's cards; a host's run up to it (both may use it).
+constexpr int ClientFirstTableNo = 60;
+// Longer names and set codes than any card has are no card.
+constexpr qsizetype MaxNameLength = 120;
+constexpr qsizetype MaxSetLength = 16;
+
+struct TwoFields {
+    QStringView first;
+    QStringView second;
+};
+
+// Splits at the first separator; nothing when it is missing.
+std::optional<TwoFields> splitAt(QStringView text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0)
+        return std::nullopt;
+    return TwoFields{text.first(at), text.sliced(at + 1)};
+}
+
+// A table number, 0..120; nothing for anything else. Its controls are made (open) only once
+// every field has passed, so a rejected message changes nothing.
+std::optional<int> tableNumber(QStringView text)
+{
+    const std::optional<qint16> n = wholeNumberOf(text);
+    if (!n || *n < 0 || *n > TableGeometry::MaxTableNo)
+        return std::nullopt;
+    return int(*n);
+}
+
+bool open(TablePlay &play, std::optional<int> n)
+{
+    return n && play.table.EnsureTableSlot(*n);
+}
+
+// "0" or "1".
+std::optional<bool> flag(QStringView text)
+{
+    if (text == u"0")
+        return false;
+    if (text == u"1")
+        return true;
+    return std::nullopt;
+}
+
+// A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
+// name and a valid set code; anything else is a bad card.
+CardRecord namedCard(QStringView text)
+{
+    CardRecord card;
+    const qsizetype colon = text.lastIndexOf(u':');
+    const QString name = text.first(std::max<qsizetype>(colon, 0)).toString();
+    const QString set = colon < 0 ? QString() : text.sliced(colon + 1).toString();
+    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
+    if (placeholder || (!name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
+                        set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set))) {
+        card.name = name;
+        card.set = set;
+    } else {
+        card.name = CardNames::Bad;
+    }
+    return card;
+}
+
+bool ownTableNo(const TablePlay &play, int n)
+{
+    return play.isClient() ? n >= ClientFirstTableNo : n <= ClientFirstTableNo;
+}
+
+CardRecord entryOf(const TablePlay &play, int n)
+{
+    return play.table.TableCards()[n];
+}
+
+void redraw(TablePlay &play, int n)
+{
+    CardImagePath(play.table, play.programDir, entryOf(play, n));
+}
+
+// The name caption, the back colours and the picture after the face or the identity changed.
+void refreshFace(TablePlay &play, int n)
+{
+    const CardRecord card = entryOf(play, n);
+    const QColor back = tableKindColor(card);
+    play.table.updateSlot(n, [&](TableSlot &s) {
+        s.nameCaption = card.faceDown ? CardNames::FaceDown : card.name;
+        s.nameVisible = !card.faceDown;
+        s.backColor = back;
+    });
+    play.lastCardPlayed.setBackgroundColor(back);
+    redraw(play, n);
+}
+
+// Asks the owner for a card known here only as face down.
+void askIdentityIfUnseen(TablePlay &play, int n)
+{
+    if (entryOf(play, n).name == CardNames::FaceDown)
+        play.sender.SendToOpponent(QStringLiteral("si~") + QString::number(n));
+}
+
+void setCounters(TablePlay &play, int n, int shown)
+{
+    const qint16 stored = qint16(std::clamp(shown, 0, 32767));
+    play.table.TableCards().modify(n, [stored](CardRecord &c) { c.counters = stored; });
+    play.table.updateSlot(n, [shown, stored](TableSlot &s) {
+        s.counterCaption = QStringLiteral("Counters: ") + QString::number(shown);
+        s.counterVisible = stored > 0;
+    });
+}
+
+void putDown(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    if (!parts)
+        return;
+    const auto n = tableNumber(parts->first);
+    if (!open(play, n))
+        return;
+    CardRecord card = namedCard(parts->second);
+    card.tableNo = qint16(*n);
+    bool remote = true;
+    PutCardOnTable(play, card, remote);
+}
+
+void flip(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    if (!parts)
+        return;
+    const auto n = tableNumber(parts->first);
+    const auto faceDown = flag(parts->second);
+    if (!faceDown || !open(play, n))
+        return;
+    play.table.TableCards().modify(*n, [&](CardRecord &c) { c.faceDown = *faceDown; });
+    refreshFace(play, *n);
+    // Face up it may be seen; face down its owner would not tell.
+    if (!*faceDown)
+        askIdentityIfUnseen(play, *n);
+}
+
+void turn(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    if (!parts)
+        return;
+    const auto n = tableNumber(parts->first);
+    const auto horizontal = flag(parts->second);
+    if (!horizontal || !open(play, n))
+        return;
+    play.table.TableCards().modify(*n, [&](CardRecord &c) { c.horizontal = *horizontal; });
+    const QSize upright(TableGeometry::CardWidth, TableGeometry::CardHeight);
+    play.table.updateSlot(
+        *n, [&](TableSlot &s) { s.rect.setSize(*horizontal ? upright.transposed() : upright); });
+    refreshFace(play, *n);
+}
+
+void move(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    const auto place = parts ? splitAt(parts->second, u':') : std::nullopt;
+    if (!place)
+        return;
+    const auto n = tableNumber(parts->first);
+    const auto left = wholeNumberOf(place->first);
+    const auto top = wholeNumberOf(place->second);
+    if (!left || !top || !open(play, n))
+        return;
+    play.table.updateSlot(*n, [&](TableSlot &s) { s.rect.moveTopLeft(QPoint(*left, *top)); });
+    play.table.bringToFront(*n);
+}
+
+void zone(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    const auto cell = parts ? splitAt(parts->second, u':') : std::nullopt;
+    if (!cell)
+        return;
+    const auto n = tableNumber(parts->first);
+    const auto row = wholeNumberOf(cell->first);
+    const auto column = wholeNumberOf(cell->second);
+    if (!row || !column || *row < 0 || *row >= TableGeometry::Rows || *column < 0 ||
+        *column >= TableGeometry::Columns || !open(play, n))
+        return;
+    play.table.setZoneGrid(*row, *column, qint16(*n));
+    play.table.TableCards().modify(*n, [&](CardRecord &c) {
+        c.row = *row;
+        c.column = *column;
+    });
+    PlaceInZone(play, *n);
+}
+
+void removeCard(TablePlay &play, QStringView fields)
+{
+    const auto n = tableNumber(fields);
+    if (!open(play, n) || entryOf(play, *n).controlled)
+        return;
+    FreeZone(play.table, *n);
+    play.table.TableCards().modify(*n, [](CardRecord &c) { c.counters = 0; });
+    play.table.UnloadTableCard(*n);
+}
+
+void addCounter(TablePlay &play, QStringView fields)
+{
+    if (const auto n = tableNumber(fields); open(play, n)) {
+        setCounters(play, *n, entryOf(play, *n).counters + 1);
+        play.table.bringToFront(*n);
+    }
+}
+
+void removeCounter(TablePlay &play, QStringView fields)
+{
+    if (const auto n = tableNumber(fields); open(play, n))
+        setCounters(play, *n, entryOf(play, *n).counters - 1);
+}
+
+void control(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u':');
+    if (!parts)
+        return;
+    const auto n = tableNumber(parts->first);
+    const auto senderTakes = flag(parts->second);
+    if (!senderTakes || !open(play, n))
+        return;
+    const bool mine = !*senderTakes;
+    play.table.TableCards().modify(*n, [mine](CardRecord &c) { c.controlled = mine; });
+    play.table.updateSlot(*n, [mine](TableSlot &s) {
+        s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
+    });
+    if (mine)
+        askIdentityIfUnseen(play, *n);
+    redraw(play, *n);
+}
+
+void tellIdentity(TablePlay &play, QStringView fields)
+{
+    const auto n = tableNumber(fields);
+    if (!open(play, n) || !mayRevealTableCard(play, *n))
+        return;
+    const CardRecord card = entryOf(play, *n);
+    play.sender.SendToOpponent(QStringLiteral("ii~") + QString::number(*n) + u'~' + card.name +
+                               u':' + card.set);
+}
+
+void learnIdentity(TablePlay &play, QStringView fields)
+{
+    const auto parts = splitAt(fields, u'~');
+    if (!parts)
+        return;
+    const auto n = tableNumber(parts->first);
+    // Only the opponent's own numbers: its answer never renames a card of this player's.
+    if (!n || (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo) ||
+        !open(play, n))
+        return;
+    const CardRecord told = namedCard(parts->second);
+    const CardRecord old = entryOf(play, *n);
+    CardRecord card =
+        told.name == CardNames::Bad ? told : play.cards.LoadCardInfo(told.set, told.name, false);
+    card.tableNo = old.tableNo;
+    card.faceDown = old.faceDown;
+    card.counters = old.counters;
+    card.controlled = old.controlled;
+    card.fromFusion = old.fromFusion;
+    card.horizontal = old.horizontal;
+    card.row = old.row;
+    card.column = old.column;
+    play.table.TableCards().set(*n, card);
+    refreshFace(play, *n);
+}
+
+void lifePoints(TablePlay &play, QStringView fields)
+{
+    if (const auto value = heldWholeNumberOf(fields))
+        play.duel.setOppLP(clampLifePoints(*value));
+}
+
+void phase(TablePlay &play, QStringView fields)
+{
+    if (const auto value = heldWholeNumberOf(fields))
+        showOpponentPhase(play.duel, *value);
+}
+
+} // namespace
+
+bool mayRevealTableCard(const TablePlay &play, int n)
+{
+    const TableState &table = play.table;
+    if (!table.ControlExists(n) || !table.slot(n).visible || !table.TableCards().contains(n) ||
+        !ownTableNo(play, n))
+        return false;
+    const CardRecord &card = table.TableCards()[n];
+    if (card.name.isEmpty() || card.name == CardNames::FaceDown || card.name == CardNames::Back ||
+        card.name == CardNames::Bad)
+        return false;
+    return !card.faceDown || !card.controlled;
+}
+
+void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
+{
+    using Handler = void (*)(TablePlay &, QStringView);
+    const std::pair<const char *, Handler> handlers[] = {
+        {"lc", putDown}, {"fc", flip},         {"vh", turn},          {"mv", move},
+        {"m2", zone},    {"rc", removeCard},   {"ac", addCounter},    {"r2", removeCounter},
+        {"co", control}, {"si", tellIdentity}, {"ii", learnIdentity}, {"nl", lifePoints},
+        {"cp", phase},
+    };
+    for (const auto &[code, handler] : handlers)
+        dispatcher.setHandler(QString::fromLatin1(code),
+                              [&play, handler](QStringView fields) { handler(play, fields); });
+    // The sender's table map: nothing here needs it.
+    dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
+}
+
+} // namespace tavlora

@@ -1,0 +1,322 @@
+#include "support/test_support.h"
+#include "table/duel_actions.h"
+#include "table/message_handlers.h"
+#include "table/play_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+bool receive(TableFixture &f, const QString &body)
+{
+    return f.ctx.dispatcher.ProcessMessage(body);
+}
+
+void putOwn(TableFixture &f, CardRecord card, bool faceDown)
+{
+    card.faceDown = faceDown;
+    bool remote = false;
+    PutCardOnTable(f.play, card, remote);
+}
+
+// Everything a message could change, to prove an ignored one changed nothing.
+struct Snapshot {
+    std::vector<CardRecord> cards;
+    std::vector<std::tuple<bool, bool, QRect, QString, bool, QString, bool, QColor, QColor>> faces;
+    std::vector<qint16> grid;
+    qint16 oppLP;
+    std::vector<QColor> phases;
+    bool operator==(const Snapshot &) const = default;
+};
+
+Snapshot snapshot(const TableFixture &f)
+{
+    Snapshot s;
+    const TableState &table = f.ctx.table;
+    for (int n = 0; n <= TableGeometry::MaxTableNo; ++n) {
+        s.cards.push_back(table.TableCards().contains(n) ? table.TableCards()[n] : CardRecord{});
+        const TableSlot &slot = table.slot(n);
+        s.faces.emplace_back(slot.loaded, slot.visible, slot.rect, slot.nameCaption,
+                             slot.nameVisible, slot.counterCaption, slot.counterVisible,
+                             slot.borderColor, slot.backColor);
+    }
+    for (int r = 0; r < TableGeometry::Rows; ++r)
+        for (int c = 0; c < TableGeometry::Columns; ++c)
+            s.grid.push_back(table.ZoneGrid(r, c));
+    s.oppLP = f.ctx.duel.OppLP();
+    for (int p = 1; p <= PhaseCount; ++p)
+        s.phases.push_back(phaseLabelColor(f.ctx.duel, p));
+    return s;
+}
+
+} // namespace
+
+TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
+{
+    TableFixture f;
+    const TableState &table = f.ctx.table;
+    const CardRecord moth = f.card("Pale Moth", 65);
+    ASSERT_FALSE(moth.name.isEmpty());
+    const QString put = QStringLiteral("lc~65~") + moth.name + u':' + moth.set;
+    const auto slot = [&] { return table.slot(65); };
+    const auto entry = [&] { return table.TableCards()[65]; };
+
+    struct Step {
+        QString body;
+        std::function<void()> check;
+    };
+    const Step steps[] = {
+        {put,
+         [&] {
+             EXPECT_EQ(entry().name, moth.name);
+             EXPECT_FALSE(entry().controlled);
+             EXPECT_TRUE(slot().visible);
+             EXPECT_EQ(slot().borderColor, TableColors::opponentBorder());
+         }},
+        {"FC~65~0",
+         [&] {
+             EXPECT_FALSE(entry().faceDown);
+             EXPECT_EQ(slot().nameCaption, moth.name);
+             EXPECT_TRUE(slot().nameVisible);
+         }},
+        {"mv~65~1234.5:2000",
+         [&] { EXPECT_EQ(slot().rect.topLeft(), QPoint(1234, 2000)); }}, // half to even
+        {"mv~65~1235.5:-20.5", [&] { EXPECT_EQ(slot().rect.topLeft(), QPoint(1236, -20)); }},
+        {"m2~65~1:3",
+         [&] {
+             EXPECT_EQ(table.ZoneGrid(1, 3), 65);
+             EXPECT_EQ(entry().row, 1);
+             EXPECT_EQ(entry().column, 3);
+             EXPECT_EQ(slot().rect.topLeft(),
+                       QPoint(TableGeometry::ColumnLeft[3], TableGeometry::RowTop[1]));
+         }},
+        {"vh~65~1",
+         [&] {
+             EXPECT_TRUE(entry().horizontal);
+             EXPECT_EQ(slot().rect.size(),
+                       QSize(TableGeometry::CardHeight, TableGeometry::CardWidth));
+         }},
+        {"vh~65~0",
+         [&] {
+             EXPECT_EQ(slot().rect.size(),
+                       QSize(TableGeometry::CardWidth, TableGeometry::CardHeight));
+         }},
+        {"ac~65", [] {}},
+        {"ac~65",
+         [&] {
+             EXPECT_EQ(entry().counters, 2);
+             EXPECT_EQ(slot().counterCaption, "Counters: 2");
+             EXPECT_TRUE(slot().counterVisible);
+         }},
+        {"r2~65", [&] { EXPECT_EQ(slot().counterCaption, "Counters: 1"); }},
+        {"r2~65",
+         [&] {
+             EXPECT_EQ(entry().counters, 0);
+             EXPECT_FALSE(slot().counterVisible);
+         }},
+        {"r2~65",
+         [&] {
+             EXPECT_EQ(entry().counters, 0);
+             EXPECT_EQ(slot().counterCaption, "Counters: -1");
+         }},
+        {"fc~65~1",
+         [&] {
+             EXPECT_TRUE(entry().faceDown);
+             EXPECT_EQ(slot().nameCaption, CardNames::FaceDown);
+             EXPECT_FALSE(slot().nameVisible);
+         }},
+        {"co~65:0",
+         [&] {
+             EXPECT_TRUE(entry().controlled);
+             EXPECT_EQ(slot().borderColor, TableColors::ownBorder());
+         }},
+        // A card this player controls stays when the opponent takes a card away.
+        {"rc~65", [&] { EXPECT_TRUE(slot().visible); }},
+        {"co~65:1",
+         [&] {
+             EXPECT_FALSE(entry().controlled);
+             EXPECT_EQ(slot().borderColor, TableColors::opponentBorder());
+         }},
+        {"rc~65",
+         [&] {
+             EXPECT_FALSE(table.ControlExists(65));
+             EXPECT_EQ(table.ZoneGrid(1, 3), -1);
+         }},
+        {"nl~-40000", [&] { EXPECT_EQ(f.ctx.duel.OppLP(), -32768); }},
+        {"nl~7250", [&] { EXPECT_EQ(f.ctx.duel.OppLP(), 7250); }},
+        {"cp~3", [&] { EXPECT_EQ(phaseLabelColor(f.ctx.duel, 3), QColor(0xFF, 0, 0)); }},
+        {"cp~99", [&] { EXPECT_EQ(phaseLabelColor(f.ctx.duel, 7), QColor(0xFF, 0, 0)); }},
+        {"dg~" + QString(59, u'0'), [] {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.body.toStdString());
+        EXPECT_TRUE(receive(f, step.body));
+        step.check();
+    }
+    // Nothing of this needed an answer: the card was known all along.
+    EXPECT_TRUE(f.sent.toOpponent().isEmpty()) << f.sent.toOpponent().join(u' ').toStdString();
+}
+
+TEST(TableMessages, AFaceDownCardIsAskedForWhereItMayBeSeen)
+{
+    TableFixture f;
+    // The opponent puts a card down face down, then flips it up: its name is asked for once up.
+    for (const char *body : {"lc~70~back:extras", "fc~70~1", "mv~70~100:100"})
+        receive(f, QString::fromLatin1(body));
+    EXPECT_EQ(f.ctx.table.TableCards()[70].name, CardNames::FaceDown);
+    EXPECT_TRUE(f.sent.toOpponent().isEmpty());
+    receive(f, QStringLiteral("fc~70~0"));
+    EXPECT_EQ(f.sent.toOpponent(), QStringList({"si~70"}));
+
+    // Its owner's answer names it and keeps its table state.
+    const CardRecord loom = f.card("Unity Loom", 70);
+    receive(f, QStringLiteral("ii~70~") + loom.name + u':' + loom.set);
+    EXPECT_EQ(f.ctx.table.TableCards()[70].name, loom.name);
+    EXPECT_EQ(f.ctx.table.TableCards()[70].tableNo, 70);
+    EXPECT_EQ(f.ctx.table.slot(70).nameCaption, loom.name);
+
+    // Given control of an unseen card: asked for as well.
+    f.clearRecords();
+    receive(f, QStringLiteral("lc~71~back:extras"));
+    receive(f, QStringLiteral("co~71:0"));
+    EXPECT_EQ(f.sent.toOpponent(), QStringList({"si~71"}));
+}
+
+TEST(TableMessages, SiNeverRevealsAHiddenCard)
+{
+    TableFixture f;                           // the host: its cards are 1..60
+    putOwn(f, f.card("Pale Moth", 3), false); // face up
+    putOwn(f, f.card("Unity Loom", 4), true); // face down, held
+    putOwn(f, f.card("Unity Loom", 5), true); // face down, control given away
+    f.ctx.table.TableCards().modify(5, [](CardRecord &c) { c.controlled = false; });
+    f.giveHand({"Unity Loom"}, 6);                            // in the hand
+    f.ctx.table.TableCards().set(7, f.card("Unity Loom", 7)); // a record, not on the table
+    receive(f, QStringLiteral("lc~66~back:extras"));          // the opponent's, unseen
+    f.clearRecords();
+
+    struct Case {
+        int n;
+        bool answered;
+    };
+    for (const Case c : {Case{3, true}, Case{4, false}, Case{5, true}, Case{6, false},
+                         Case{7, false}, Case{66, false}, Case{0, false}, Case{8, false}}) {
+        f.clearRecords();
+        receive(f, QStringLiteral("si~") + QString::number(c.n));
+        EXPECT_EQ(f.sent.toOpponent().size(), c.answered ? 1 : 0) << c.n;
+    }
+    f.clearRecords();
+    receive(f, QStringLiteral("si~5"));
+    EXPECT_EQ(f.sent.toOpponent(), QStringList({"ii~5~Unity Loom:" + f.card("Unity Loom", 5).set}));
+
+    // Whatever the opponent asks, nothing that leaves names the face-down card it does not hold.
+    f.clearRecords();
+    for (int n = -1; n <= 121; ++n)
+        for (const char *code : {"si~", "SI~", "fc~", "co~"})
+            receive(f, QString::fromLatin1(code) + QString::number(n));
+    for (const auto &sent : f.sent.sent)
+        EXPECT_FALSE(sent.body.startsWith(QStringLiteral("ii~4~"))) << sent.body.toStdString();
+}
+
+TEST(TableMessages, IiIsTakenOnlyForTheOpponentsNumbers)
+{
+    struct Case {
+        ConnectionMode mode;
+        int n;
+        bool taken;
+    };
+    TableFixture f;
+    const CardRecord moth = f.card("Pale Moth", 0);
+    for (const Case c :
+         {Case{ConnectionMode::Host, 59, false}, Case{ConnectionMode::Host, 60, true},
+          Case{ConnectionMode::Host, 61, true}, Case{ConnectionMode::Client, 61, false},
+          Case{ConnectionMode::Client, 60, true}, Case{ConnectionMode::Client, 1, true}}) {
+        f.ctx.session.setMode(c.mode);
+        f.ctx.table.EnsureTableSlot(c.n);
+        f.ctx.table.TableCards().set(c.n, CardRecord{});
+        receive(f,
+                QStringLiteral("ii~") + QString::number(c.n) + u'~' + moth.name + u':' + moth.set);
+        EXPECT_EQ(f.ctx.table.TableCards()[c.n].name == moth.name, c.taken)
+            << int(c.mode) << ' ' << c.n;
+    }
+}
+
+TEST(TableMessages, HostileInputIsIgnoredWithoutChange)
+{
+    TableFixture f;
+    const CardRecord moth = f.card("Pale Moth", 65);
+    receive(f, QStringLiteral("lc~65~") + moth.name + u':' + moth.set);
+    f.clearRecords();
+    const Snapshot before = snapshot(f);
+    const QString huge(1 << 20, u'9');
+    const QStringList ignored{
+        "lc~121~Pale Moth:lob",
+        "lc~-1~Pale Moth:lob",
+        "lc~x~Pale Moth:lob",
+        "lc~65",
+        "fc~65~2",
+        "fc~65",
+        "fc~~0",
+        "fc~121~0",
+        "vh~65~",
+        "vh~1e3~1",
+        "mv~65~1e9:3",
+        "mv~65~40000:1",
+        "mv~65~1:",
+        "mv~65~1",
+        "mv~65",
+        "mv~65~nan:1",
+        "m2~65~9:1",
+        "vh~30~2",
+        "mv~31~1:",
+        "co~32:x",
+        "m2~33~4:0",
+        "m2~65~1:-1",
+        "m2~65~1",
+        "m2~65~a:b",
+        "ac~121",
+        "ac~" + huge,
+        "r2~",
+        "co~65",
+        "co~65:2",
+        "co~65~0",
+        "rc~200",
+        "rc~0x41",
+        "si~999",
+        "ii~65",
+        "nl~abc",
+        "nl~",
+        "nl~" + huge + "x",
+        "cp~x",
+        "cp~",
+        "cp~1.5.2",
+        "ac",
+        "~",
+        "",
+        "mv~65~" + huge + ":" + huge,
+    };
+    for (const QString &body : ignored) {
+        receive(f, body);
+        EXPECT_EQ(snapshot(f), before) << body.left(40).toStdString();
+    }
+    EXPECT_TRUE(f.sent.sent.empty());
+
+    // Names that could become paths or markup are no card.
+    for (const QString &named :
+         {QStringLiteral("Pale Moth:../../etc"), QStringLiteral("<b>x</b>:lob"),
+          QStringLiteral("Pale Moth:l/ob"), QStringLiteral("Pale Moth"), QString(huge + ":lob")}) {
+        receive(f, QStringLiteral("lc~66~") + named);
+        EXPECT_EQ(f.ctx.table.TableCards()[66].name, CardNames::Bad)
+            << named.left(40).toStdString();
+        EXPECT_EQ(f.ctx.table.slot(66).nameCaption, CardNames::Bad);
+        receive(f, QStringLiteral("ii~66~") + named);
+        EXPECT_EQ(f.ctx.table.TableCards()[66].name, CardNames::Bad)
+            << named.left(40).toStdString();
+    }
+}
