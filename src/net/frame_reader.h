@@ -20,8 +20,9 @@ class MessageSender;
 // noise from a broken stream and goes, as does a run without any start marker (no later frame
 // waits behind it); the leading "x" is dropped and empty bodies are skipped.
 //
-// What waits for an end marker is held up to MaxPending bytes. Past that the peer is not sending
-// frames of this program: the held bytes are discarded and the reader resynchronises on the next
+// What waits for an end marker is held up to MaxPending bytes (checked after each push, so the
+// buffer never exceeds that plus one read). Past that the peer is not sending frames of this
+// program: the held bytes are discarded and the reader resynchronises on the next
 // start marker after the next end marker (the rest of the runaway frame arrives without a start
 // marker and is thrown away). `overflows()` counts these discards so the caller can say so.
 class FrameReader {

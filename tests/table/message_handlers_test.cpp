@@ -1,7 +1,12 @@
+#include "net/frame.h"
+#include "net/frame_reader.h"
 #include "support/test_support.h"
 #include "table/duel_actions.h"
 #include "table/message_handlers.h"
 #include "table/play_actions.h"
+
+#include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +324,34 @@ TEST(TableMessages, HostileInputIsIgnoredWithoutChange)
         EXPECT_EQ(f.ctx.table.TableCards()[66].name, CardNames::Bad)
             << named.left(40).toStdString();
     }
+}
+
+TEST(TableMessages, BytesFromTheOpponentsSocketReachTheTable)
+{
+    TestProgram program;
+    program.copyBundledData();
+    AppContext &ctx = *program.ctx;
+    const std::unique_ptr<QTcpSocket> peer = connectOpponent(ctx);
+    ASSERT_TRUE(peer);
+
+    // A frame split across writes, then two in one, then one that never ends.
+    const QByteArray put = Frame::frameFor(QStringLiteral("lc~70~back:extras"));
+    peer->write(put.left(5));
+    peer->flush();
+    QTest::qWait(20);
+    peer->write(put.mid(5) + Frame::frameFor(QStringLiteral("mv~70~2000:3000")) +
+                Frame::frameFor(QStringLiteral("fc~70~0")));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() > 0; }, 5000));
+    EXPECT_EQ(ctx.table.slot(70).rect.topLeft(), QPoint(2000, 3000));
+    // Turned face up unseen: its name is asked for on the same connection.
+    QTest::qWait(20);
+    EXPECT_EQ(peer->readAll(), Frame::frameFor(QStringLiteral("si~70")));
+
+    peer->write(QByteArray("\xfe\xffxch~") + QByteArray(2 * FrameReader::MaxPending, 'a'));
+    peer->write(QByteArray("\xff\xfe") + Frame::frameFor(QStringLiteral("nl~1234")));
+    peer->flush();
+    // The runaway frame is discarded with a line in the log; the stream goes on after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctx.duel.OppLP() == 1234; }, 5000));
+    EXPECT_TRUE(ctx.log.document()->toPlainText().contains(QStringLiteral("were discarded")));
 }
