@@ -5,6 +5,7 @@
 #include "table/message_handlers.h"
 
 #include <memory>
+#include <utility>
 
 namespace tavlora {
 
@@ -62,10 +63,19 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     receiver->onOverflow = [this](const QString &line) {
         log.AddToLog(line, QStringLiteral("Game"), false);
     };
-    connect(&session, &Session::received, this, [receiver](Peer from, const QByteArray &bytes) {
-        if (from == Peer::Opponent)
-            receiver->receive(bytes);
-    });
+    connect(&session, &Session::received, this,
+            [this, receiver](Peer from, const QByteArray &bytes) {
+                if (from != Peer::Opponent)
+                    return;
+                // A failed duel log write is told once the messages are handled, never by a box
+                // opened from inside a handler.
+                auto tell = std::exchange(logFile.showMessage, [this](const QString &text) {
+                    QMetaObject::invokeMethod(
+                        this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
+                });
+                receiver->receive(bytes);
+                logFile.showMessage = std::move(tell);
+            });
     connect(&session, &Session::opponentConnectionChanged, this,
             [receiver](bool) { receiver->reset(); });
 }

@@ -5,6 +5,7 @@
 #include "table/message_handlers.h"
 #include "table/play_actions.h"
 
+#include <QDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -354,4 +355,30 @@ TEST(TableMessages, BytesFromTheOpponentsSocketReachTheTable)
     // The runaway frame is discarded with a line in the log; the stream goes on after it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ctx.duel.OppLP() == 1234; }, 5000));
     EXPECT_TRUE(ctx.log.document()->toPlainText().contains(QStringLiteral("were discarded")));
+}
+
+TEST(TableMessages, AFailedDuelLogWriteIsToldAfterTheMessagesAreHandled)
+{
+    TestProgram program;
+    AppContext &ctx = *program.ctx;
+    const std::unique_ptr<QTcpSocket> peer = connectOpponent(ctx);
+    ASSERT_TRUE(peer);
+    // The log's file name is a folder: the next write out of the buffer fails.
+    ASSERT_TRUE(QDir(program.dir.path()).mkdir(QStringLiteral("blocked")));
+    ctx.logFile.DuelLogName = QStringLiteral("blocked");
+    ctx.logFile.DuelLogging = true;
+    ctx.logFile.buffer() = QString(DuelLogFile::FlushSize, u'a');
+    bool handled = false;
+    ctx.dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) { handled = true; });
+    std::vector<bool> handledWhenShown;
+    program.prompt.onShown = [&](const ScriptedPrompt::Shown &) {
+        handledWhenShown.push_back(handled);
+    };
+
+    peer->write(Frame::frameFor(QStringLiteral("zz~")) + Frame::frameFor(QStringLiteral("zz~")));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handledWhenShown.empty(); }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(handledWhenShown, std::vector<bool>({true}));
+    EXPECT_FALSE(ctx.logFile.DuelLogging);
 }
