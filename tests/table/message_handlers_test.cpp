@@ -2,6 +2,7 @@
 #include "net/frame_reader.h"
 #include "support/test_support.h"
 #include "table/duel_actions.h"
+#include "table/field_actions.h"
 #include "table/message_handlers.h"
 #include "table/play_actions.h"
 
@@ -381,4 +382,70 @@ TEST(TableMessages, AFailedDuelLogWriteIsToldAfterTheMessagesAreHandled)
     QTest::qWait(20);
     EXPECT_EQ(handledWhenShown, std::vector<bool>({true}));
     EXPECT_FALSE(ctx.logFile.DuelLogging);
+}
+
+namespace {
+// Two tables joined as over a connection: each side's messages reach the other's dispatcher once
+// the sending action has returned, as they would over a socket. Returns what `from` sent.
+QStringList deliver(TableFixture &from, TableFixture &to)
+{
+    QStringList bodies;
+    while (!from.sent.sent.empty()) {
+        const std::vector<RecordingSender::Sent> batch = std::exchange(from.sent.sent, {});
+        for (const RecordingSender::Sent &s : batch) {
+            bodies.append(s.body);
+            to.ctx.dispatcher.ProcessMessage(s.body);
+        }
+        bodies += deliver(to, from);
+    }
+    return bodies;
+}
+} // namespace
+
+TEST(TableMessages, AHiddenCardIsToldOnlyWhereTheOpponentMaySeeIt)
+{
+    TableFixture ann; // the host
+    TableFixture bob;
+    bob.ctx.session.setMode(ConnectionMode::Client);
+    const QString loomSet = ann.card("Unity Loom", 1).set;
+    const QString told = QStringLiteral("~Unity Loom:") + loomSet;
+    ann.giveHand({"Unity Loom", "Unity Loom", "Unity Loom", "Unity Loom"}, 1);
+    QStringList annSent;
+    const auto play = [&](int row) {
+        playFromHand(ann.play, row, PlayMode::FaceDown);
+        annSent += deliver(ann, bob);
+    };
+    const auto seenByBob = [&](int n) { return bob.ctx.table.TableCards()[n].name; };
+
+    // Put down face down: Bob sees a face-down card and nothing names it.
+    for (int i = 0; i < 4; ++i)
+        play(0);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(seenByBob(n), CardNames::FaceDown) << n;
+
+    // Ann flips card 1 face up: Bob asks and is told.
+    ann.ctx.duel.setActiveCard(1);
+    FlipCardOver(ann.play);
+    annSent += deliver(ann, bob);
+    EXPECT_EQ(seenByBob(1), "Unity Loom");
+
+    // Bob takes control of card 2 unseen: he may look at it.
+    bob.ctx.duel.setActiveCard(2);
+    ChangeOwnership(bob.play);
+    annSent += deliver(bob, ann);
+    EXPECT_EQ(seenByBob(2), "Unity Loom");
+
+    // Ann gives Bob control of card 3: he may look at it.
+    ann.ctx.duel.setActiveCard(3);
+    ChangeOwnership(ann.play);
+    annSent += deliver(ann, bob);
+    EXPECT_EQ(seenByBob(3), "Unity Loom");
+
+    // Card 4 stays Ann's and face down: asking gets nothing.
+    bob.sent.sent.push_back({RecordingSender::Target::Opponent, QStringLiteral("si~4")});
+    annSent += deliver(bob, ann);
+    EXPECT_EQ(seenByBob(4), CardNames::FaceDown);
+    for (const QString &body : annSent)
+        EXPECT_FALSE(body.startsWith(QStringLiteral("ii~4~"))) << body.toStdString();
+    EXPECT_EQ(annSent.filter(told).size(), 3) << annSent.join(u' ').toStdString();
 }
