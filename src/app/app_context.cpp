@@ -58,6 +58,7 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     // The opponent's bytes become messages for the dispatcher; a half frame dies with its
     // connection.
     registerTableHandlers(dispatcher, tablePlay);
+    registerExchangeHandlers(dispatcher, tablePlay, viewer);
     auto receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
     receiver->logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     receiver->onOverflow = [this](const QString &line) {

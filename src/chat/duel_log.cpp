@@ -67,6 +67,28 @@ void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool s
     emit lineAdded();
 }
 
+bool DuelLog::receiveChat(QStringView fields)
+{
+    const qsizetype open = fields.indexOf(u'<');
+    const qsizetype close = fields.indexOf(u'>');
+    if (open < 0 || close <= open)
+        return false;
+    const auto oneLine = [](QString text) {
+        for (QChar &c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+        return text;
+    };
+    // Cut before unescaping (an escape is at most 8 characters for 1), so a flood of text costs
+    // no more than the part of it the log keeps.
+    const QStringView speaker =
+        fields.sliced(open + 1, std::min<qsizetype>(close - open - 1, MaxLineLength));
+    const QStringView text = fields.sliced(std::min(close + 2, fields.size()));
+    const QStringView kept = text.first(std::min<qsizetype>(text.size(), 8 * MaxLineLength));
+    AddToLog(oneLine(unescapeChat(kept.toString())), oneLine(speaker.toString()), false);
+    return true;
+}
+
 namespace {
 
 enum class LinkKind { None, Card, Web };

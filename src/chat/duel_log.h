@@ -39,6 +39,12 @@ public:
 
     void AddToLog(const QString &text, const QString &speaker, bool sendAsChat);
 
+    // A chat line from the opponent, the fields of its "ch" message: "<" + speaker + "> " + the
+    // escaped text. Written under that speaker and not sent back; false (nothing written) when
+    // the fields lack "<" and then ">". Line breaks and other control characters become blanks,
+    // so a peer's line never shows as several lines of the log.
+    bool receiveChat(QStringView fields);
+
     // Card links rendered so far, "NAME|SET", in order; only ever appended to until cleared.
     const QStringList &CardLinks() const { return m_cardLinks; }
     void clearCardLinks() { m_cardLinks.clear(); }

@@ -1,13 +1,16 @@
 #include "message_handlers.h"
 
 #include "base/duel_state.h"
+#include "base/local_user.h"
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
 #include "cards/card_picture.h"
 #include "cards/file_util.h"
+#include "chat/duel_log.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
 #include "table/card_image.h"
+#include "table/card_viewer.h"
 #include "table/duel_actions.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
@@ -64,6 +67,13 @@ std::optional<bool> flag(QStringView text)
     return std::nullopt;
 }
 
+// A name and set code as a card could have them: plain text, and letters and digits.
+bool isCardName(const QString &name, const QString &set)
+{
+    return !name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
+           set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
+}
+
 // A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
 // name and a valid set code; anything else is a bad card.
 CardRecord namedCard(QStringView text)
@@ -73,8 +83,7 @@ CardRecord namedCard(QStringView text)
     const QString name = text.first(std::max<qsizetype>(colon, 0)).toString();
     const QString set = colon < 0 ? QString() : text.sliced(colon + 1).toString();
     const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
-    if (placeholder || (!name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
-                        set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set))) {
+    if (placeholder || isCardName(name, set)) {
         card.name = name;
         card.set = set;
     } else {
@@ -301,6 +310,47 @@ void phase(TablePlay &play, QStringView fields)
         showOpponentPhase(play.duel, *value);
 }
 
+// The opponent asks for this player's graveyard: every entry but the drawn markers, first to last.
+void sendGraveyard(TablePlay &play)
+{
+    // A watcher only mirrors the duel; the graveyard asked for is the duellist's.
+    if (play.watching())
+        return;
+    const Zone &grave = play.table.GraveCards();
+    if (grave.upperBound() < 1) {
+        play.logGame(play.user.UserName + QStringLiteral(" has no cards in their Graveyard"));
+        return;
+    }
+    QString list;
+    for (qsizetype i = 1; i < grave.size(); ++i) {
+        const CardRecord &card = grave[i];
+        if (!card.name.isEmpty() && !card.name.contains(CardNames::Drawn))
+            list += u'<' + card.set + u' ' + card.name;
+    }
+    play.sender.SendToOpponent(QStringLiteral("rg~") + list);
+    play.logGame(play.user.UserName + QStringLiteral(" is sending Graveyard Data"));
+}
+
+// The opponent's graveyard: "<" + set + " " + name per card. Pieces that are no card are left
+// out (the viewer cuts a list longer than any graveyard).
+void showGraveyard(TablePlay &play, CardViewer &viewer, QStringView list)
+{
+    play.logGame(play.user.UserName +
+                 QStringLiteral(" has recived Graveyard Data and is Viewing Opponents Graveyard"));
+    if (list.isEmpty())
+        return;
+    QString checked;
+    for (const QStringView piece : list.tokenize(u'<', Qt::SkipEmptyParts)) {
+        const qsizetype blank = piece.indexOf(u' ');
+        if (blank < 0 ||
+            !isCardName(piece.sliced(blank + 1).toString(), piece.first(blank).toString()))
+            continue;
+        checked += u'<';
+        checked += piece;
+    }
+    viewer.showOpponentGraveyard(checked);
+}
+
 } // namespace
 
 bool mayRevealTableCard(const TablePlay &play, int n)
@@ -330,6 +380,16 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
                               [&play, handler](QStringView fields) { handler(play, fields); });
     // The sender's table map: nothing here needs it.
     dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
+}
+
+void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer)
+{
+    dispatcher.setHandler(QStringLiteral("sg"), [&play](QStringView) { sendGraveyard(play); });
+    dispatcher.setHandler(QStringLiteral("rg"), [&play, &viewer](QStringView list) {
+        showGraveyard(play, viewer, list);
+    });
+    dispatcher.setHandler(QStringLiteral("ch"),
+                          [&play](QStringView fields) { play.log.receiveChat(fields); });
 }
 
 } // namespace tavlora

@@ -2,6 +2,7 @@
 
 namespace tavlora {
 
+class CardViewer;
 class Dispatcher;
 struct TablePlay;
 
@@ -19,6 +20,12 @@ struct TablePlay;
 // opponent controls now and so may look at; the identity of a face-down card this player holds,
 // or of anything not on the table, never leaves the program.
 void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play);
+
+// Registers the graveyard exchange and the chat line: "sg" (the opponent asks for this player's
+// graveyard, answered with "rg"), "rg" (the opponent's graveyard, shown in the viewer) and "ch"
+// (a chat line, written to the log under its speaker and not sent back). Entries of "rg" that
+// are no plain-text name with a valid set code are left out, never shown or looked up as files.
+void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer);
 
 // Whether "si" for table number n may be answered with the card's name and set.
 bool mayRevealTableCard(const TablePlay &play, int n);

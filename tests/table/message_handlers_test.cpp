@@ -1,6 +1,7 @@
 #include "net/frame.h"
 #include "net/frame_reader.h"
 #include "support/test_support.h"
+#include "table/card_viewer.h"
 #include "table/duel_actions.h"
 #include "table/field_actions.h"
 #include "table/message_handlers.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -448,4 +450,115 @@ TEST(TableMessages, AHiddenCardIsToldOnlyWhereTheOpponentMaySeeIt)
     for (const QString &body : annSent)
         EXPECT_FALSE(body.startsWith(QStringLiteral("ii~4~"))) << body.toStdString();
     EXPECT_EQ(annSent.filter(told).size(), 3) << annSent.join(u' ').toStdString();
+}
+
+TEST(TableMessages, GraveyardIsSentAndShownAsTheOpponentSeesIt)
+{
+    // Each case: the graveyard, the answer sent (none when empty), Ann's line.
+    const CardRecord drawn = cardNamed(QStringLiteral("DRAWN"));
+    struct Case {
+        QVector<CardRecord> grave;
+        std::optional<QString> answer;
+        QString line;
+    };
+    TableFixture probe;
+    const CardRecord moth = probe.card("Pale Moth", 0);
+    ASSERT_FALSE(moth.name.isEmpty());
+    const QString mothRow = moth.set + u' ' + moth.name;
+    const Case cases[] = {
+        {{}, std::nullopt, "Ann has no cards in their Graveyard"},
+        {{drawn, drawn}, "rg~", "Ann is sending Graveyard Data"},
+        {{moth, drawn, CardRecord{}, moth},
+         "rg~<" + mothRow + "<" + mothRow,
+         "Ann is sending Graveyard Data"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TableFixture owner;
+        owner.ctx.table.GraveCards().assign(c.grave);
+        EXPECT_TRUE(receive(owner, "SG~x"));
+        const QStringList sent = owner.tableMessages();
+        EXPECT_EQ(sent, c.answer ? QStringList{*c.answer} : QStringList{});
+        EXPECT_EQ(owner.gameLines(), QStringList{c.line});
+        if (!c.answer)
+            continue;
+
+        // The requester logs its line and, for a list with cards, shows them in the viewer.
+        TableFixture asker;
+        EXPECT_TRUE(receive(asker, *c.answer));
+        EXPECT_EQ(asker.gameLines(),
+                  QStringList{"Ann has recived Graveyard Data and is Viewing Opponents Graveyard"});
+        const CardViewer &viewer = asker.ctx.viewer;
+        EXPECT_EQ(viewer.isOpen(), *c.answer != "rg~");
+        if (viewer.isOpen()) {
+            EXPECT_EQ(asker.ctx.table.ViewMode, "OppTrash");
+            EXPECT_EQ(viewer.caption(), "Viewing Opponents Graveyard");
+            EXPECT_EQ(viewer.rows(), QStringList({mothRow, mothRow}));
+            EXPECT_EQ(viewer.countCaption(), "Number of Cards (2)");
+        }
+    }
+}
+
+TEST(TableMessages, AGraveyardListShowsOnlyCardsAndAtMostAZonesWorth)
+{
+    TableFixture f;
+    const QString good = QStringLiteral("lob Pale Moth");
+    // Path-like set codes, markup, a piece without a set, over-long names: never rows.
+    const QString hostile = "<../.. passwd<lob <b>x</b><lob<" + QString(200, u'a') + " Moth<lob " +
+                            QString(300, u'n') + "<l/b Moth<" + good;
+    receive(f, "rg~" + hostile);
+    EXPECT_EQ(f.ctx.viewer.rows(), QStringList{good});
+
+    QString flood;
+    for (int i = 0; i < 5000; ++i)
+        flood += u'<' + good;
+    receive(f, "rg~" + flood);
+    EXPECT_EQ(f.ctx.viewer.rows().size(), Zone::MaxUpperBound);
+
+    // A watcher has no graveyard in the duel: a relayed request is not answered.
+    TableFixture watcher;
+    watcher.ctx.table.GraveCards().assign({cardNamed(QStringLiteral("Pale Moth"))});
+    watcher.ctx.session.setWatcherMode(true);
+    watcher.clearRecords();
+    receive(watcher, "sg~x");
+    EXPECT_TRUE(watcher.sent.toOpponent().isEmpty());
+}
+
+TEST(TableMessages, ChatLinesAreWrittenUnderTheirSpeakerAndNotSentBack)
+{
+    struct Case {
+        QString fields;
+        QStringList lines; // empty: ignored
+    };
+    const QString huge(1 << 20, u'x');
+    const Case cases[] = {
+        // "%tilde%" is undone first.
+        {"<Bob> a%tilde%b%clolon%c %clolon%tilde%", {"<Bob> a~b:c %clolon~"}},
+        {"<Zed> hi <there>", {"<Zed> hi there"}},
+        {"<Bob>", {"<Bob> "}},
+        // A peer cannot make one message look like several lines, a "Game" line among them.
+        {"<Bob> one\r\n<Game> two\rthree", {"<Bob> one  Game two three"}},
+        {"<Bo\nb> hi", {"<Bo b> hi"}},
+        {"no speaker", {}},
+        {"Bob> hi", {}},
+        {"<Bob hi", {}},
+        {">Bob< hi", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fields.toStdString());
+        TableFixture f;
+        f.clearRecords();
+        f.ctx.log.clear();
+        EXPECT_TRUE(receive(f, "CH~" + c.fields));
+        EXPECT_EQ(f.logLines(), c.lines);
+        EXPECT_TRUE(f.sent.toOpponent().isEmpty());
+    }
+
+    TableFixture f;
+    f.ctx.log.clear();
+    receive(f, "ch~<" + huge + "> " + QString(1 << 20, u':'));
+    const QStringList lines = f.logLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_LE(lines[0].size(), 3 + 2 * DuelLog::MaxLineLength);
 }
