@@ -203,9 +203,9 @@ void CardViewer::putIntoHand()
         table.CompactDeck();
         m_rows.removeAt(m_selected);
         recountCardsLeft();
-        logPlayer(QStringLiteral(" put ") + cardReference(card) +
-                  QStringLiteral(" in their hand from Deck (%1 cards in hand)")
-                      .arg(table.HandCards().upperBound()));
+        m_play.logPlayer(QStringLiteral(" put ") + cardReference(card) +
+                         QStringLiteral(" in their hand from Deck (%1 cards in hand)")
+                             .arg(table.HandCards().upperBound()));
     } else if (m_mode == GraveyardMode) {
         const int entry = entryOfRow(true, m_selected);
         if (entry == 0) {
@@ -215,9 +215,9 @@ void CardViewer::putIntoHand()
         const CardRecord card = table.GraveCards()[entry];
         takeIntoHand(table, card);
         markTaken(table.GraveCards(), entry);
-        logPlayer(QStringLiteral(" put ") + cardReference(card) +
-                  QStringLiteral(" in their hand from Graveyard (%1 cards in hand)")
-                      .arg(table.HandCards().upperBound()));
+        m_play.logPlayer(QStringLiteral(" put ") + cardReference(card) +
+                         QStringLiteral(" in their hand from Graveyard (%1 cards in hand)")
+                             .arg(table.HandCards().upperBound()));
         m_rows = liveRows(table.GraveCards().cards());
     } else {
         return;
@@ -281,8 +281,8 @@ void CardViewer::putIntoPlay(bool faceDown)
         return;
     }
     // A card put down face down is not named, as from the hand.
-    logPlayer(QStringLiteral(" put ") +
-              (faceDown ? QStringLiteral("a Face Down card") : cardReference(card)) + from);
+    m_play.logPlayer(QStringLiteral(" put ") +
+                     (faceDown ? QStringLiteral("a Face Down card") : cardReference(card)) + from);
     m_selected = -1;
     emit changed();
     emit selectionChanged(m_selected);
@@ -323,7 +323,7 @@ void CardViewer::moveDown()
 void CardViewer::swapRows(int upper)
 {
     if (!m_reorderAnnounced) {
-        logPlayer(QStringLiteral(" is rearranging the cards in their deck"));
+        m_play.logPlayer(QStringLiteral(" is rearranging the cards in their deck"));
         m_reorderAnnounced = true;
     }
     m_rows.swapItemsAt(upper, upper + 1);
@@ -341,17 +341,17 @@ void CardViewer::closeShown(bool emptyViewMode)
 {
     m_open = false;
     if (m_mode == GraveyardMode) {
-        logPlayer(QStringLiteral(" stopped looking at the Graveyard"));
+        m_play.logPlayer(QStringLiteral(" stopped looking at the Graveyard"));
     } else if (deckMode()) {
-        logPlayer(QStringLiteral(" stopped looking at the Deck"));
+        m_play.logPlayer(QStringLiteral(" stopped looking at the Deck"));
         if (m_shuffleWhenDone) {
-            logPlayer(QStringLiteral(" shuffled their deck"));
+            m_play.logPlayer(QStringLiteral(" shuffled their deck"));
             ShuffleDeck(m_play.table, m_play.random);
         }
     } else if (m_mode == OpponentGraveyardMode) {
-        logPlayer(QStringLiteral(" stopped looking at their opponents graveyard"));
+        m_play.logPlayer(QStringLiteral(" stopped looking at their opponents graveyard"));
     } else if (m_mode == FusionMode) {
-        logPlayer(QStringLiteral(" stopped looking at the Fusion Deck"));
+        m_play.logPlayer(QStringLiteral(" stopped looking at the Fusion Deck"));
     }
     // When another zone is being opened, ViewMode already names it.
     if (emptyViewMode)
@@ -363,11 +363,6 @@ void CardViewer::closeShown(bool emptyViewMode)
 void CardViewer::notFound() const
 {
     m_play.notifier.ShowMessage(QStringLiteral("Card Not Found"));
-}
-
-void CardViewer::logPlayer(const QString &rest) const
-{
-    m_play.logGame(m_play.user.UserName + rest);
 }
 
 QStringList CardViewer::liveRows(const QVector<CardRecord> &cards) const
@@ -409,7 +404,7 @@ bool CardViewer::countDraw()
         m_play.duel.setDrawCount(qint16(drawCount + 1));
     if (m_play.duel.DrawCount() > m_play.table.DeckCards().upperBound()) {
         m_play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
-        logPlayer(QStringLiteral(" is out of cards"));
+        m_play.logPlayer(QStringLiteral(" is out of cards"));
         return false;
     }
     return true;

@@ -101,7 +101,6 @@ private:
     void load();
     void closeShown(bool emptyViewMode);
     void setRows(const QStringList &rows);
-    void logPlayer(const QString &rest) const;
     // The row no longer stands for an entry: told, and the command stops.
     void notFound() const;
     QStringList liveRows(const QVector<CardRecord> &cards) const;

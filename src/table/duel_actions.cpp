@@ -16,17 +16,12 @@ namespace tavlora {
 
 namespace {
 
-void logPlayer(const TablePlay &play, const QString &rest)
-{
-    play.logGame(play.user.UserName + rest);
-}
-
 // The new life points go to the opponent first, then the line that explains them.
 void setLifePoints(TablePlay &play, qint16 value, const QString &line)
 {
     play.duel.setMyLP(value);
     play.sender.SendToOpponent(QStringLiteral("nl~") + QString::number(value));
-    logPlayer(play, line);
+    play.logPlayer(line);
 }
 
 bool isPhase(int phase)
@@ -106,7 +101,7 @@ void JumpPhase(TablePlay &play, qint16 phase)
 {
     play.duel.setCurrentPhase(phase);
     if (isPhase(phase))
-        logPlayer(play, QString::fromLatin1(Phases[size_t(phase - 1)].announcement));
+        play.logPlayer(QString::fromLatin1(Phases[size_t(phase - 1)].announcement));
     play.sender.SendToOpponent(QStringLiteral("cp~") + QString::number(phase));
     ShowPhase(play.duel);
 }
@@ -127,8 +122,8 @@ void endTurn(TablePlay &play)
 
 void rollDie(TablePlay &play)
 {
-    logPlayer(play,
-              QStringLiteral(" has rolled a ") + QString::number(RandomBetween(play.random, 1, 6)));
+    play.logPlayer(QStringLiteral(" has rolled a ") +
+                   QString::number(RandomBetween(play.random, 1, 6)));
 }
 
 CoinToss::CoinToss(TablePlay &play, const Clock &clock, QObject *parent)
@@ -151,7 +146,7 @@ void CoinToss::land()
 {
     // The last digit of the seconds decides; its parity is the parity of the seconds.
     const bool heads = m_clock.now().time().second() % 2 == 1;
-    logPlayer(m_play, heads ? QStringLiteral(" flipped heads") : QStringLiteral(" flipped tails"));
+    m_play.logPlayer(heads ? QStringLiteral(" flipped heads") : QStringLiteral(" flipped tails"));
     emit landed(heads);
 }
 

@@ -17,12 +17,6 @@ namespace tavlora {
 
 namespace {
 
-// The line starts with the player's name, as every table line does.
-void logPlayer(const TablePlay &play, const QString &rest)
-{
-    play.logGame(play.user.UserName + rest);
-}
-
 // Looking at one's own cards while alone marks the game as played, so that a connection or the
 // deck editor cannot be opened on a half-played deck.
 void markPlayedAloneIfNotConnected(TablePlay &play)
@@ -60,8 +54,8 @@ void DrawCard(TablePlay &play, bool show)
     const int pileSize = table.DeckCards().upperBound();
     if (play.duel.DrawCount() > pileSize) {
         play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
-        logPlayer(play, play.connected() ? QStringLiteral(" is out of cards")
-                                         : QStringLiteral(" has no more cards in their deck"));
+        play.logPlayer(play.connected() ? QStringLiteral(" is out of cards")
+                                        : QStringLiteral(" has no more cards in their deck"));
         return;
     }
     // Cards taken out through the viewer can empty the pile before the count says so.
@@ -78,12 +72,12 @@ void DrawCard(TablePlay &play, bool show)
 
     play.duel.setDrawHistory(play.duel.DrawHistory() + u'(' + card.name + QStringLiteral(")\r\n"));
     if (show)
-        logPlayer(play, QStringLiteral(" drew a ") + cardReference(card) +
-                            QStringLiteral(" (%1 cards in hand)").arg(rows));
+        play.logPlayer(QStringLiteral(" drew a ") + cardReference(card) +
+                       QStringLiteral(" (%1 cards in hand)").arg(rows));
     else
-        logPlayer(play, QStringLiteral(" drew a card (%1 in Deck, %2 cards in hand)")
-                            .arg(table.CardsLeft)
-                            .arg(rows));
+        play.logPlayer(QStringLiteral(" drew a card (%1 in Deck, %2 cards in hand)")
+                           .arg(table.CardsLeft)
+                           .arg(rows));
 
     if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
         table.ViewMode == QStringLiteral("deck"))
@@ -93,7 +87,7 @@ void DrawCard(TablePlay &play, bool show)
 void shuffleCommand(TablePlay &play)
 {
     ShuffleDeck(play.table, play.random);
-    logPlayer(play, QStringLiteral(" shuffled the deck"));
+    play.logPlayer(QStringLiteral(" shuffled the deck"));
 }
 
 void discardAtRandom(TablePlay &play)
@@ -105,7 +99,7 @@ void discardAtRandom(TablePlay &play)
         return;
     if (rows < 1) {
         play.notifier.ShowMessage(QStringLiteral("You have no card to Randomly Discard"));
-        logPlayer(play, QStringLiteral(" has no cards in their hand to Randomly Discard"));
+        play.logPlayer(QStringLiteral(" has no cards in their hand to Randomly Discard"));
         return;
     }
     // 1..rows, with rows standing for the first row: each row equally likely.
@@ -118,8 +112,8 @@ void discardAtRandom(TablePlay &play)
     emit table.handRowSelectionRequested(row);
 
     const CardRecord card = table.HandCards()[row + 1];
-    logPlayer(play, QStringLiteral(" discards ") + cardReference(card) +
-                        QStringLiteral(" at random from their hand."));
+    play.logPlayer(QStringLiteral(" discards ") + cardReference(card) +
+                   QStringLiteral(" at random from their hand."));
     table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
 }
@@ -145,7 +139,7 @@ void lookAtZone(TablePlay &play, ZoneToView zone)
     }
     emit play.table.viewerCloseRequested();
     play.table.ViewMode = mode;
-    logPlayer(play, line);
+    play.logPlayer(line);
     emit play.table.viewerRequested();
 }
 
@@ -157,7 +151,7 @@ void searchOppGraveyard(TablePlay &play)
         return;
     }
     play.sender.SendToOpponent(QStringLiteral("sg~x"));
-    logPlayer(play, QStringLiteral(" is requesting to look at Opponents Graveyard"));
+    play.logPlayer(QStringLiteral(" is requesting to look at Opponents Graveyard"));
 }
 
 void viewTopCards(TablePlay &play)
@@ -189,8 +183,8 @@ void viewTopCards(TablePlay &play)
     }
     emit table.viewerCloseRequested();
     table.ViewMode = QStringLiteral("ViewTop ") + *answer;
-    logPlayer(play, QStringLiteral(" is viewing ") + *answer +
-                        QStringLiteral(" cards off the top of their Deck"));
+    play.logPlayer(QStringLiteral(" is viewing ") + *answer +
+                   QStringLiteral(" cards off the top of their Deck"));
     emit table.viewerRequested();
     emit table.viewerRefreshRequested();
 }
@@ -199,10 +193,10 @@ void showHand(TablePlay &play)
 {
     const QVector<CardRecord> hand = play.table.HandCards().cards();
     if (hand.isEmpty()) {
-        logPlayer(play, QStringLiteral(" has no cards in their hand"));
+        play.logPlayer(QStringLiteral(" has no cards in their hand"));
         return;
     }
-    logPlayer(play, QStringLiteral(" has the following cards in their hand:"));
+    play.logPlayer(QStringLiteral(" has the following cards in their hand:"));
     const QString separator = QStringLiteral(", ");
     QString line;
     for (qsizetype i = 0; i < hand.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "table_play.h"
 
+#include "base/local_user.h"
 #include "cards/card_record.h"
 #include "chat/duel_log.h"
 #include "net/message_sender.h"
@@ -25,6 +26,11 @@ bool TablePlay::watching() const
 void TablePlay::logGame(const QString &text) const
 {
     log.AddToLog(text, QStringLiteral("Game"), true);
+}
+
+void TablePlay::logPlayer(const QString &rest) const
+{
+    logGame(user.UserName + rest);
 }
 
 QString cardReference(const CardRecord &card)

@@ -44,6 +44,8 @@ struct TablePlay {
     bool watching() const;
     // A table log line: kind "Game", sent to the opponent as well.
     void logGame(const QString &text) const;
+    // The same for a line that starts with the player's name, as most table lines do.
+    void logPlayer(const QString &rest) const;
 };
 
 // A card's reference in a log line: {card='name' set='set'}, shown as a link to the card.
