@@ -1,11 +1,7 @@
 #include "app_context.h"
 
 #include "cards/file_util.h"
-#include "net/frame_reader.h"
 #include "table/message_handlers.h"
-
-#include <memory>
-#include <utility>
 
 namespace tavlora {
 
@@ -43,42 +39,19 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
                 lastCardPlayed, commands, dir}
     , viewer(tablePlay, errors, LanguageName)
     , coin(tablePlay, *services.clock)
+    , connection(tablePlay, session, logFile, dispatcher, *services.clock)
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { ShowMessage(text); };
     session.logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     session.ports.host =
         portSetting(settings, QStringLiteral("hostport"), SessionPorts::DefaultHost);
-    session.ports.client =
-        portSetting(settings, QStringLiteral("clientport"), SessionPorts::DefaultClient);
     session.ports.watcher =
         portSetting(settings, QStringLiteral("watcherport"), SessionPorts::DefaultWatcher);
     connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
 
-    // The opponent's bytes become messages for the dispatcher; a half frame dies with its
-    // connection.
     registerTableHandlers(dispatcher, tablePlay);
     registerExchangeHandlers(dispatcher, tablePlay, viewer);
-    auto receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
-    receiver->logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
-    receiver->onOverflow = [this](const QString &line) {
-        log.AddToLog(line, QStringLiteral("Game"), false);
-    };
-    connect(&session, &Session::received, this,
-            [this, receiver](Peer from, const QByteArray &bytes) {
-                if (from != Peer::Opponent)
-                    return;
-                // A failed duel log write is told once the messages are handled, never by a box
-                // opened from inside a handler.
-                auto tell = std::exchange(logFile.showMessage, [this](const QString &text) {
-                    QMetaObject::invokeMethod(
-                        this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
-                });
-                receiver->receive(bytes);
-                logFile.showMessage = std::move(tell);
-            });
-    connect(&session, &Session::opponentConnectionChanged, this,
-            [receiver](bool) { receiver->reset(); });
 }
 
 AppContext::~AppContext()

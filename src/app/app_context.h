@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/duel_connection.h"
 #include "app/web_config.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
@@ -87,6 +88,8 @@ public:
     // The card viewer's state (the window `view` shows it) and the coin toss.
     CardViewer viewer;
     CoinToss coin;
+    // Starting and ending the duel's connections, and what arrives on them.
+    DuelConnection connection;
 
     UserPrompt &prompt() const { return *m_services.prompt; }
     Clock &clock() const { return *m_services.clock; }

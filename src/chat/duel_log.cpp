@@ -67,7 +67,7 @@ void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool s
     emit lineAdded();
 }
 
-bool DuelLog::receiveChat(QStringView fields)
+bool DuelLog::receiveChat(QStringView fields, qsizetype textOffset)
 {
     const qsizetype open = fields.indexOf(u'<');
     const qsizetype close = fields.indexOf(u'>');
@@ -83,7 +83,7 @@ bool DuelLog::receiveChat(QStringView fields)
     // no more than the part of it the log keeps.
     const QStringView speaker =
         fields.sliced(open + 1, std::min<qsizetype>(close - open - 1, MaxLineLength));
-    const QStringView text = fields.sliced(std::min(close + 2, fields.size()));
+    const QStringView text = fields.sliced(std::min(close + textOffset, fields.size()));
     const QStringView kept = text.first(std::min<qsizetype>(text.size(), 8 * MaxLineLength));
     AddToLog(oneLine(unescapeChat(kept.toString())), oneLine(speaker.toString()), false);
     return true;

@@ -42,8 +42,10 @@ public:
     // A chat line from the opponent, the fields of its "ch" message: "<" + speaker + "> " + the
     // escaped text. Written under that speaker and not sent back; false (nothing written) when
     // the fields lack "<" and then ">". Line breaks and other control characters become blanks,
-    // so a peer's line never shows as several lines of the log.
-    bool receiveChat(QStringView fields);
+    // so a peer's line never shows as several lines of the log. The text starts textOffset
+    // characters after the ">": 2 skips the blank the sender put there; a duellist takes its
+    // watcher's lines with 1, keeping the blank.
+    bool receiveChat(QStringView fields, qsizetype textOffset = 2);
 
     // Card links rendered so far, "NAME|SET", in order; only ever appended to until cleared.
     const QStringList &CardLinks() const { return m_cardLinks; }

@@ -19,6 +19,40 @@ QString connectionModeText(ConnectionMode mode)
     return QStringLiteral("alone");
 }
 
+std::optional<HostPort> parseHostPort(const QString &text, quint16 defaultPort)
+{
+    const QString address = text.trimmed();
+    QString host = address;
+    QString port;
+    if (address.startsWith(u'[')) {
+        const qsizetype close = address.indexOf(u']');
+        if (close < 0)
+            return std::nullopt;
+        host = address.mid(1, close - 1);
+        const QStringView rest = QStringView(address).sliced(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                return std::nullopt;
+            port = rest.sliced(1).toString();
+        }
+    } else if (address.count(u':') == 1) {
+        const qsizetype colon = address.indexOf(u':');
+        host = address.left(colon);
+        port = address.mid(colon + 1);
+    }
+    if (host.isEmpty() || host.contains(u' '))
+        return std::nullopt;
+    HostPort result{host, defaultPort};
+    if (!port.isNull()) {
+        bool ok = false;
+        const uint value = port.toUInt(&ok);
+        if (!ok || value == 0 || value > 65535 || port.startsWith(u'+'))
+            return std::nullopt;
+        result.port = quint16(value);
+    }
+    return result;
+}
+
 namespace {
 bool isConnected(const QTcpSocket *socket)
 {
@@ -57,6 +91,8 @@ Session::Session(QObject *parent)
         m_connectTimer.stop();
         setMode(ConnectionMode::Alone);
         closeOpponent();
+        if (m_watcherMode && !watcherConnected())
+            dispose(m_watcher); // the duellist to watch never answered
         emit connectTimedOut();
     });
     connect(&m_opponentServer, &QTcpServer::newConnection, this, &Session::acceptOpponent);
@@ -145,17 +181,21 @@ void Session::adoptWatcher(QTcpSocket *socket)
 namespace {
 // Takes the callers waiting on a server: the first while none is connected, the others turned
 // away, since a duel has one opponent and one watcher at a time.
-template <typename Adopt> void acceptOne(QTcpServer &server, bool connected, Adopt adopt)
+// Returns how many were turned away.
+template <typename Adopt> int acceptOne(QTcpServer &server, bool connected, Adopt adopt)
 {
+    int turnedAway = 0;
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         if (connected) {
             socket->abort();
             socket->deleteLater();
+            ++turnedAway;
             continue;
         }
         adopt(socket);
         connected = true;
     }
+    return turnedAway;
 }
 } // namespace
 
@@ -169,16 +209,26 @@ void Session::acceptOpponent()
 
 void Session::acceptWatcher()
 {
-    acceptOne(m_watcherServer, watcherConnected(), [this](QTcpSocket *socket) {
-        adoptWatcher(socket);
-        emit watcherConnectionChanged(true);
-    });
+    const int turnedAway =
+        acceptOne(m_watcherServer, watcherConnected(), [this](QTcpSocket *socket) {
+            adoptWatcher(socket);
+            emit watcherConnectionChanged(true);
+        });
+    for (int i = 0; i < turnedAway; ++i)
+        emit watcherTurnedAway();
 }
 
-bool Session::listenForWatcher()
+void Session::listenForWatcher()
 {
-    m_watcherServer.close();
-    return m_watcherServer.listen(QHostAddress::Any, ports.watcher);
+    // A watcher is optional: a port in use only means none can come.
+    if (!m_watcherServer.isListening())
+        m_watcherServer.listen(QHostAddress::Any, ports.watcher);
+}
+
+void Session::startConnectTimer()
+{
+    m_ticksLeft = ConnectTicks;
+    m_connectTimer.start();
 }
 
 bool Session::listen()
@@ -189,31 +239,40 @@ bool Session::listen()
         emit networkError(m_opponentServer.errorString());
         return false;
     }
-    listenForWatcher(); // a watcher is optional: a port in use only means none can come
+    listenForWatcher();
     return true;
 }
 
-void Session::connectTo(const QString &address)
+bool Session::connectTo(const QString &address)
 {
+    const auto target = parseHostPort(address, ports.host);
+    if (!target)
+        return false;
     stop();
     setMode(ConnectionMode::Client);
     auto *socket = new QTcpSocket(this);
     adoptOpponent(socket);
-    if (ports.client != 0)
-        socket->bind(QHostAddress::Any, ports.client, QAbstractSocket::ShareAddress);
-    m_ticksLeft = ConnectTicks;
-    m_connectTimer.start();
-    socket->connectToHost(address, ports.host);
+    startConnectTimer();
+    socket->connectToHost(target->host, target->port);
     listenForWatcher();
+    return true;
 }
 
-void Session::watch(const QString &address)
+bool Session::watch(const QString &address)
 {
+    const auto target = parseHostPort(address, ports.watcher);
+    if (!target)
+        return false;
+    const ConnectionMode mode = m_mode;
     stop();
+    setMode(mode);
     setWatcherMode(true);
     auto *socket = new QTcpSocket(this);
     adoptWatcher(socket);
-    socket->connectToHost(address, ports.watcher);
+    connect(socket, &QTcpSocket::connected, this, [this] { m_connectTimer.stop(); });
+    startConnectTimer();
+    socket->connectToHost(target->host, target->port);
+    return true;
 }
 
 void Session::closeOpponent()
@@ -260,6 +319,11 @@ void Session::relayToWatcher(const QString &body)
 void Session::sendToWatcher(const QString &body)
 {
     write(m_watcher, Frame::frameFor(body));
+}
+
+void Session::relayToOpponent(const QString &body)
+{
+    write(m_opponent, Frame::frameFor(body));
 }
 
 } // namespace tavlora

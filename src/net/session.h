@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace tavlora {
 
@@ -20,15 +21,24 @@ enum class ConnectionMode { Alone, Host, Client };
 // The text form the duel's messages and logs use: "alone", "host", "client".
 QString connectionModeText(ConnectionMode mode);
 
-// The ports of the duel. 0 lets the system choose (tests).
+// The ports of the duel. 0 lets the system choose (tests). A client or a watcher connects from
+// any local port: a fixed one fails while an earlier connection lingers, and no peer needs it.
 struct SessionPorts {
     static constexpr quint16 DefaultHost = 7238;
-    static constexpr quint16 DefaultClient = 7237;
     static constexpr quint16 DefaultWatcher = 7239;
     quint16 host = DefaultHost;       // the host listens here; the client connects to it
-    quint16 client = DefaultClient;   // the client's own end of the duel connection
     quint16 watcher = DefaultWatcher; // a duellist listens here for a watcher
 };
+
+// A peer's address as the user types it: "host", "host:port" or "[IPv6]:port" (a bare IPv6
+// address takes the default port).
+struct HostPort {
+    QString host;
+    quint16 port = 0;
+    bool operator==(const HostPort &) const = default;
+};
+// Empty when the text names no host or its port is not a number 1..65535.
+std::optional<HostPort> parseHostPort(const QString &text, quint16 defaultPort);
 
 // Which connection bytes arrived on.
 enum class Peer { Opponent, Watcher };
@@ -62,11 +72,17 @@ public:
     // Host: listens for the opponent on ports.host and for a watcher on ports.watcher. False
     // when the opponent's port cannot be taken.
     bool listen();
-    // Client: connects to the host at address and listens for a watcher; the connect timer runs
-    // until the connection is made or ConnectTicks pass (then connectTimedOut).
-    void connectTo(const QString &address);
-    // Watcher: connects to a duellist's watcher port at address.
-    void watch(const QString &address);
+    // Client: connects to the host at address ("host[:port]", by default ports.host) and
+    // listens for a watcher; the connect timer runs until the connection is made or ConnectTicks
+    // pass (then connectTimedOut). False, with nothing started, for an address that names no
+    // host.
+    bool connectTo(const QString &address);
+    // Watcher: connects to a duellist's watcher port at address ("host[:port]", by default
+    // ports.watcher); the connect timer runs as for connectTo.
+    bool watch(const QString &address);
+    // A duellist listens for a watcher unless it already does.
+    void listenForWatcher();
+    void stopConnectTimer() { m_connectTimer.stop(); }
     // Closes every connection and server; the mode goes back to Alone.
     void stop();
     // Closes the opponent connection alone.
@@ -87,6 +103,10 @@ public:
     void SendToOpponent(const QString &body) override;
     void relayToWatcher(const QString &body) override;
     void sendToWatcher(const QString &body) override;
+    // Passes a watcher's chat line on to the opponent, as it came.
+    void relayToOpponent(const QString &body);
+    // What went wrong when the duel port could not be taken.
+    QString lastError() const { return m_opponentServer.errorString(); }
 
 signals:
     void modeChanged(ConnectionMode mode);
@@ -94,6 +114,8 @@ signals:
     // The opponent connection was made (true) or ended (false).
     void opponentConnectionChanged(bool connected);
     void watcherConnectionChanged(bool connected);
+    // A second watcher called while one is connected and was turned away.
+    void watcherTurnedAway();
     void connectTick(int ticksLeft);
     void connectTimedOut();
     // An error of a socket or server, as the system words it.
@@ -106,7 +128,7 @@ private:
     void adoptWatcher(QTcpSocket *socket);
     void acceptOpponent();
     void acceptWatcher();
-    bool listenForWatcher();
+    void startConnectTimer();
     void write(QTcpSocket *socket, const QByteArray &frame);
 
     ConnectionMode m_mode = ConnectionMode::Alone;

@@ -81,7 +81,7 @@ struct Received {
 TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
 {
     Session host;
-    host.ports = SessionPorts{0, 0, 0};
+    host.ports = SessionPorts{0, 0};
     QStringList hostCopies;
     host.logCopy = [&](const QString &line) { hostCopies.append(line); };
     QSignalSpy hostMode(&host, &Session::modeChanged);
@@ -91,7 +91,7 @@ TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
     host.SendToOpponent(QStringLiteral("cp~2")); // nobody there: only the log copy
 
     Session client;
-    client.ports = SessionPorts{host.opponentServerPort(), 0, 0};
+    client.ports = SessionPorts{host.opponentServerPort(), 0};
     QSignalSpy clientUp(&client, &Session::opponentConnectionChanged);
     client.connectTo(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(client.mode(), ConnectionMode::Client);
@@ -144,7 +144,7 @@ TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
 TEST(Session, AConnectionThatNeverComesTimesOutToAlone)
 {
     Session client;
-    client.ports = SessionPorts{1, 0, 0}; // nothing listens on port 1
+    client.ports = SessionPorts{1, 0}; // nothing listens on port 1
     client.setConnectTickInterval(20);
     QSignalSpy timedOut(&client, &Session::connectTimedOut);
     QSignalSpy ticks(&client, &Session::connectTick);

@@ -189,7 +189,7 @@ QByteArray readFile(const QString &path)
 
 std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx)
 {
-    ctx.session.ports = SessionPorts{0, 0, 0};
+    ctx.session.ports = SessionPorts{0, 0};
     if (!ctx.session.listen())
         return nullptr;
     auto peer = std::make_unique<QTcpSocket>();

@@ -337,6 +337,9 @@ TEST(TableMessages, BytesFromTheOpponentsSocketReachTheTable)
     AppContext &ctx = *program.ctx;
     const std::unique_ptr<QTcpSocket> peer = connectOpponent(ctx);
     ASSERT_TRUE(peer);
+    // The host's greeting comes first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() > 0; }, 5000));
+    EXPECT_TRUE(peer->readAll().contains("mi~"));
 
     // A frame split across writes, then two in one, then one that never ends.
     const QByteArray put = Frame::frameFor(QStringLiteral("lc~70~back:extras"));

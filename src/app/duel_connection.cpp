@@ -1,0 +1,351 @@
+#include "duel_connection.h"
+
+#include "base/commands.h"
+#include "base/duel_state.h"
+#include "base/local_user.h"
+#include "base/notifier.h"
+#include "base/services.h"
+#include "cards/file_util.h"
+#include "chat/duel_log.h"
+#include "chat/duel_log_file.h"
+#include "decks/deck_loader.h"
+#include "net/dispatcher.h"
+#include "net/session.h"
+#include "table/deck_actions.h"
+#include "table/table_play.h"
+#include "table/table_state.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+#include <utility>
+
+namespace tavlora {
+
+namespace {
+const QString Game = QStringLiteral("Game");
+const QString GamePlay = QStringLiteral("gameplay");
+
+// What a peer may call itself: one line of at most this many characters.
+constexpr qsizetype MaxPeerName = 64;
+
+QString peerName(QStringView text)
+{
+    QString name = text.first(std::min(text.size(), MaxPeerName)).toString();
+    for (QChar &c : name)
+        if (c.unicode() < 0x20)
+            c = u' ';
+    return name;
+}
+} // namespace
+
+const QStringList DuelConnection::WatchLockedMenus = {
+    QStringLiteral("gameplay"), QStringLiteral("game"), QStringLiteral("cardinhand"),
+    QStringLiteral("CardInPlay"), QStringLiteral("ChangeOwnership")};
+
+DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile,
+                               Dispatcher &dispatcher, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_play(play)
+    , m_session(session)
+    , m_logFile(logFile)
+    , m_dispatcher(dispatcher)
+    , m_clock(clock)
+    , m_opponentLoop(dispatcher, play.sender)
+{
+    m_opponentLoop.logCopy = [this](const QString &line) { m_logFile.WriteDuelLog(line); };
+    m_opponentLoop.onOverflow = [this](const QString &line) {
+        m_play.log.AddToLog(line, Game, false);
+    };
+    dispatcher.setHandler(QStringLiteral("mi"), [this](QStringView fields) { handshake(fields); });
+    dispatcher.setHandler(QStringLiteral("wi"), [this](QStringView fields) {
+        m_session.setWatcherName(peerName(fields));
+    });
+
+    connect(&session, &Session::received, this,
+            [this](Peer from, const QByteArray &bytes) { receive(from == Peer::Watcher, bytes); });
+    connect(&session, &Session::opponentConnectionChanged, this, [this](bool up) {
+        m_opponentLoop.reset();
+        if (up)
+            opponentConnected();
+        else
+            opponentDisconnected();
+    });
+    connect(&session, &Session::watcherConnectionChanged, this, [this](bool up) {
+        m_watcherReader.clear();
+        if (up)
+            watcherConnected();
+        else
+            watcherDisconnected();
+    });
+    // A second watcher is turned away; the one connected gets the table again, as it would have
+    // had the second call been its own.
+    connect(&session, &Session::watcherTurnedAway, this, [this] {
+        if (m_session.watcherConnected() && !m_session.WatcherMode())
+            watcherConnected();
+    });
+    connect(&session, &Session::connectTimedOut, this,
+            [this] { emit connectStatusChanged(ConnectionText::TimedOut); });
+}
+
+bool DuelConnection::mayOpen(ConnectionWindow window)
+{
+    if (m_play.duel.PlayedAlone()) {
+        m_play.notifier.ShowMessage(window == ConnectionWindow::Connect
+                                        ? ConnectionText::PlayedConnect
+                                        : ConnectionText::PlayedListen);
+        return false;
+    }
+    if (!m_play.duel.DeckLoaded()) {
+        m_play.notifier.ShowMessage(ConnectionText::LoadDeckFirst);
+        return false;
+    }
+    m_play.commands.setEnabled(GamePlay, false);
+    return true;
+}
+
+void DuelConnection::openLog(bool logDuel)
+{
+    m_logFile.DuelLogging = logDuel;
+    if (logDuel)
+        m_play.log.AddToLog(QStringLiteral("Loging and saving to ") + m_logFile.DuelLogName, Game,
+                            false);
+}
+
+bool DuelConnection::Listen(bool logDuel)
+{
+    m_session.setMode(ConnectionMode::Host);
+    openLog(logDuel);
+    renumberDeck(m_play.table, false);
+    SetWatchMode(false);
+    if (!m_session.listen()) {
+        emit listenStatusChanged(QStringLiteral("Port %1 is in use: %2")
+                                     .arg(m_session.ports.host)
+                                     .arg(m_session.lastError()));
+        return false;
+    }
+    emit listenStatusChanged(ConnectionText::Listening);
+    return true;
+}
+
+void DuelConnection::stopListening(bool windowClosed)
+{
+    if (m_session.opponentConnected())
+        return; // the duel has begun: the window only hides
+    m_session.stop();
+    if (windowClosed)
+        m_play.commands.setEnabled(GamePlay, true);
+    emit listenStatusChanged(windowClosed ? ConnectionText::QuitListen
+                                          : ConnectionText::QuitListening);
+}
+
+bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
+{
+    if (!parseHostPort(address, m_session.ports.host)) {
+        emit connectStatusChanged(ConnectionText::BadAddress);
+        return false;
+    }
+    emit connectStatusChanged(QStringLiteral("Connecting to ") + address);
+    openLog(logDuel);
+    m_session.setMode(ConnectionMode::Client);
+    renumberDeck(m_play.table, true);
+    if (watch) {
+        m_session.watch(address);
+        SetWatchMode(true);
+        return true;
+    }
+    SetWatchMode(false);
+    m_session.connectTo(address);
+    return true;
+}
+
+void DuelConnection::connectWindowClosed()
+{
+    if (m_session.opponentConnected() || m_session.watcherConnected())
+        return; // the duel has begun: the window only hides
+    m_session.stop();
+    m_play.commands.setEnabled(GamePlay, true);
+}
+
+void DuelConnection::SetWatchMode(bool on)
+{
+    m_session.setWatcherMode(on);
+    for (const QString &menu : WatchLockedMenus)
+        m_play.commands.setEnabled(menu, !on);
+}
+
+QString DuelConnection::deckLoadedLine() const
+{
+    const TableState &table = m_play.table;
+    return m_play.user.UserName + QStringLiteral(" loaded their deck (%1 in Deck, %2 in fusion)")
+                                      .arg(table.DeckCards().upperBound())
+                                      .arg(table.FusionCards().upperBound());
+}
+
+void DuelConnection::enableDuelMenus()
+{
+    m_session.stopConnectTimer();
+    emit hideWindows();
+    m_play.commands.setEnabled(GamePlay, true);
+    m_play.commands.setEnabled(QStringLiteral("HP"), true);
+}
+
+void DuelConnection::opponentConnected()
+{
+    const bool host = m_session.mode() == ConnectionMode::Host;
+    m_play.log.AddToLog(ConnectionText::Connected, Game, false);
+    if (host) {
+        emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
+        m_play.sender.SendToOpponent(QStringLiteral("mi~") + m_play.user.UserName + u':' +
+                                     QString::number(ProtocolVersion));
+    } else {
+        emit pageRequested(QStringLiteral("whosonline.php"), m_play.user.UserName);
+        m_play.commands.setEnabled(QStringLiteral("HP"), true);
+    }
+    m_play.log.AddToLog(deckLoadedLine(), Game, true);
+    for (int i = 0; i < (host ? 3 : 2); ++i)
+        ShuffleDeck(m_play.table, m_play.random);
+    m_session.stopConnectTimer();
+    m_play.logPlayer(QStringLiteral(" shuffled the deck"));
+    emit hideWindows();
+    m_play.commands.setEnabled(GamePlay, true);
+    m_session.listenForWatcher();
+}
+
+void DuelConnection::opponentDisconnected()
+{
+    m_play.log.AddToLog(ConnectionText::Disconnected, Game, true);
+    if (m_logFile.DuelLogging) {
+        m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);
+        m_logFile.DuelLogging = false;
+    }
+    m_play.commands.setEnabled(GamePlay, false);
+}
+
+void DuelConnection::watcherConnected()
+{
+    if (m_session.WatcherMode()) {
+        m_play.logPlayer(QStringLiteral(" is now watching this duel"));
+        m_play.sender.SendToOpponent(QStringLiteral("wi~") + m_play.user.UserName);
+        emit hideWindows();
+        return;
+    }
+    m_play.log.AddToLog(ConnectionText::WatcherConnected, Game, true);
+    for (const QString &body : watcherStateTransfer())
+        m_play.sender.sendToWatcher(body);
+    emit hideWindows();
+    emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
+}
+
+void DuelConnection::watcherDisconnected()
+{
+    m_play.log.AddToLog(m_session.WatcherName() + u' ' + ConnectionText::Disconnected, Game, true);
+    SetWatchMode(false);
+}
+
+QStringList DuelConnection::watcherStateTransfer() const
+{
+    QStringList bodies;
+    TableState &table = m_play.table;
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+        if (!table.ControlExists(n) || !table.slot(n).visible || !table.TableCards().contains(n))
+            continue;
+        const CardRecord &card = table.TableCards()[n];
+        if (card.name.isEmpty())
+            continue;
+        const QString t = QString::number(n);
+        const QRect &rect = table.slot(n).rect;
+        const QString place = QStringLiteral("mv~%1~%2:%3").arg(t).arg(rect.left()).arg(rect.top());
+        const QString zone = QStringLiteral("m2~%1~%2:%3").arg(t).arg(card.row).arg(card.column);
+        if (card.faceDown) {
+            bodies << QStringLiteral("lc~%1~back:extras").arg(t) << QStringLiteral("fc~%1~1").arg(t)
+                   << place << zone << QStringLiteral("fc~%1~1").arg(t);
+        } else {
+            bodies << QStringLiteral("lc~") + t + u'~' + card.name + u':' + card.set << place
+                   << zone << QStringLiteral("fc~%1~0").arg(t);
+        }
+    }
+    return bodies;
+}
+
+void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)
+{
+    if (fromWatcher) {
+        for (const QString &body : m_watcherReader.push(bytes)) {
+            if (!m_session.watcherConnected())
+                break;
+            watcherMessage(body);
+        }
+        return;
+    }
+    // Data from the opponent means the duel is up, whatever happened to the windows meanwhile.
+    enableDuelMenus();
+    // A failed duel log write is told once the messages are handled, never by a box opened from
+    // inside a handler.
+    auto tell = std::exchange(m_logFile.showMessage, [this](const QString &text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { m_play.notifier.ShowMessage(text); }, Qt::QueuedConnection);
+    });
+    m_opponentLoop.receive(bytes);
+    m_logFile.showMessage = std::move(tell);
+}
+
+void DuelConnection::watcherMessage(const QString &body)
+{
+    if (m_session.WatcherMode()) {
+        m_dispatcher.ProcessMessage(body);
+        return;
+    }
+    // A duellist takes only chat from its watcher, and its name for the farewell line.
+    const qsizetype tilde = body.indexOf(u'~');
+    if (tilde < 0)
+        return;
+    const QString code = body.left(tilde).toLower();
+    const QStringView fields = QStringView(body).sliced(tilde + 1);
+    if (code == u"wi") {
+        m_session.setWatcherName(peerName(fields));
+        return;
+    }
+    if (code != u"ch")
+        return;
+    const qsizetype open = fields.indexOf(u'<');
+    const qsizetype close = fields.indexOf(u'>');
+    if (open < 0 || close <= open)
+        return; // not a chat line: the frames after it are still read
+    if (m_session.opponentConnected())
+        m_session.relayToOpponent(body);
+    m_play.log.receiveChat(fields, 1);
+}
+
+void DuelConnection::handshake(QStringView fields)
+{
+    const ConnectionMode mode = m_session.mode();
+    if (mode != ConnectionMode::Host && mode != ConnectionMode::Client)
+        return;
+    const qsizetype colon = fields.indexOf(u':');
+    const QString name = peerName(colon < 0 ? fields : fields.first(colon));
+    const QString versionText = colon < 0 ? QString() : fields.sliced(colon + 1).toString();
+    m_play.duel.setOpponentName(name);
+    const QDateTime now = m_clock.now();
+    m_logFile.DuelLogName =
+        DuelLogFile::nameFor(now.date().month(), now.date().day(), now.date().year(),
+                             now.time().hour(), now.time().minute(), name);
+    m_play.log.AddToLog(QStringLiteral("Your Opponent is ") + name, Game, false);
+    qint64 version = 0;
+    if (IsWholeNumber(versionText)) {
+        version = toWholeNumber(versionText);
+        if (version < 5)
+            m_play.log.AddToLog(QStringLiteral("I cannot connect to ") + name +
+                                    QStringLiteral("`s version. Its too old"),
+                                Game, true);
+        if (version < ProtocolVersion)
+            m_play.log.AddToLog(name + QStringLiteral("`s version may be outdated...beware"), Game,
+                                true);
+    }
+    // A watcher sees both sides of the handshake; it is no party to it.
+    if (mode == ConnectionMode::Client && version >= 1 && !m_session.WatcherMode())
+        m_play.sender.SendToOpponent(QStringLiteral("mi~") + m_play.user.UserName + u':' +
+                                     QString::number(ProtocolVersion));
+}
+
+} // namespace tavlora

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "net/frame_reader.h"
+
+#include <QObject>
+#include <QString>
+
+namespace tavlora {
+
+class Clock;
+class DuelLogFile;
+class Dispatcher;
+class Session;
+struct TablePlay;
+
+namespace ConnectionText {
+inline const QString PlayedConnect =
+    QStringLiteral("You have already played cards, which isnt fair to your opponent.\r\n"
+                   "Goto File | Reset Game to reset the playing field.");
+inline const QString PlayedListen =
+    QStringLiteral("You have already played cards, which isnt fair to your opponent.\r\n"
+                   "Goto File | Reset Game to reset the playing field");
+inline const QString LoadDeckFirst = QStringLiteral("Please load a deck first");
+inline const QString Listening = QStringLiteral("listening....");
+inline const QString QuitListening = QStringLiteral("Quit listening");
+inline const QString QuitListen = QStringLiteral("Quit listen");
+inline const QString TimedOut =
+    QStringLiteral("Your Opponent may already be battling or is not listenwindowing");
+inline const QString BadAddress = QStringLiteral("That is not an address to connect to");
+inline const QString Connected = QStringLiteral("Connected!");
+inline const QString Disconnected = QStringLiteral("Disconnected!");
+inline const QString WatcherConnected = QStringLiteral("A Watcher has Connected!");
+} // namespace ConnectionText
+
+// The two windows that start a duel, as the connection sees them.
+enum class ConnectionWindow { Connect, Listen };
+
+// Starting, holding and ending a duel's connections: what the Listen and Connect buttons do, the
+// host's and the client's steps once the connection is up, the "mi" handshake, the close of the
+// connection, watching a duel and being watched (the state sent to a new watcher, its chat), and
+// the receiving side of both connections. The windows only show what it says.
+class DuelConnection : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ProtocolVersion = 5;
+    // The menus a watching program may not use.
+    static const QStringList WatchLockedMenus;
+
+    DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile, Dispatcher &dispatcher,
+                   Clock &clock, QObject *parent = nullptr);
+
+    // Menu "Connect" or "Listen": the refusals (cards already played, no deck) as message boxes;
+    // otherwise the menu "gameplay" is disabled and true says the window may open.
+    bool mayOpen(ConnectionWindow window);
+
+    // The Listen button: host mode, the duel log on request, the deck numbered for the host's
+    // half, every connection closed and both servers listening. False when the duel port could
+    // not be taken (the status says why).
+    bool Listen(bool logDuel);
+    // The Stop Listening button, and closing the listen window before a duel began.
+    void stopListening(bool windowClosed);
+    // The Connect button: client mode, the deck numbered for the client's half, then a connection
+    // to the host or, with watch, to a duellist's watcher port. False, with nothing started, for
+    // an address that names no host.
+    bool Connect(const QString &address, bool logDuel, bool watch);
+    // Closing the connect window before a duel began.
+    void connectWindowClosed();
+
+    // Watch mode locks the table's menus.
+    void SetWatchMode(bool on);
+
+    // The state of the table as a new watcher receives it, frame by frame (bodies without the
+    // leading "x"). Only cards on the table are described, and a face-down card only as "back".
+    QStringList watcherStateTransfer() const;
+
+signals:
+    // The listen window's status line.
+    void listenStatusChanged(const QString &text);
+    // The connect window's status line.
+    void connectStatusChanged(const QString &text);
+    // A duel (or watching) began: the connect and listen windows hide.
+    void hideWindows();
+    // The main window's browser goes to this page of the maker's service.
+    void pageRequested(const QString &page, const QString &userName);
+
+private:
+    void openLog(bool logDuel);
+    void opponentConnected();
+    void opponentDisconnected();
+    void watcherConnected();
+    void watcherDisconnected();
+    void receive(bool fromWatcher, const QByteArray &bytes);
+    void handshake(QStringView fields);
+    void watcherMessage(const QString &body);
+    void enableDuelMenus();
+    QString deckLoadedLine() const;
+
+    TablePlay &m_play;
+    Session &m_session;
+    DuelLogFile &m_logFile;
+    Dispatcher &m_dispatcher;
+    Clock &m_clock;
+    ReceiveLoop m_opponentLoop;
+    FrameReader m_watcherReader;
+};
+
+} // namespace tavlora
