@@ -1,0 +1,400 @@
+#include "app/duel_connection.h"
+#include "decks/deck_loader.h"
+#include "net/frame.h"
+#include "support/test_support.h"
+#include "table/hand_actions.h"
+#include "table/play_actions.h"
+
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+const QStringList Pile{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow",
+                       "Barrowtender Ghoul"};
+
+// One program of a duel on this machine: the bundled cards, a deck of five different cards in
+// play, free ports, and every byte it receives kept.
+struct Duellist {
+    TestProgram program;
+    AppContext &ctx;
+    QByteArray received;
+
+    explicit Duellist(const QString &name)
+        : ctx(*program.ctx)
+    {
+        program.copyBundledData();
+        ctx.user.UserName = name;
+        ctx.session.ports = SessionPorts{0, 0};
+        QVector<CardRecord> pile;
+        for (const QString &card : Pile) {
+            pile.append(ctx.cards.LoadCardInfo(QStringLiteral("lob"), card, false));
+            pile.back().tableNo = qint16(pile.size());
+        }
+        ctx.table.DeckCards().assign(pile);
+        ctx.duel.setDeckLoaded(true);
+        QObject::connect(&ctx.session, &Session::received,
+                         [this](Peer, const QByteArray &bytes) { received += bytes; });
+    }
+
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
+            if (!b.text().isEmpty())
+                lines.append(b.text());
+        return lines;
+    }
+    bool logged(const QString &line) const { return logLines().contains(line); }
+    bool waitForLine(const QString &line) const
+    {
+        return QTest::qWaitFor([&] { return logged(line); }, 5000);
+    }
+    // Draws the top card and plays it; returns its table number.
+    int drawAndPlay(PlayMode mode)
+    {
+        DrawCard(ctx.tablePlay, false);
+        const int n = ctx.table.HandCards()[1].tableNo;
+        playFromHand(ctx.tablePlay, 0, mode);
+        return n;
+    }
+    QString tableName(int n) const { return ctx.table.TableCards()[n].name; }
+};
+
+// Host Ann and client Bob, connected and past the handshake.
+void connectDuel(Duellist &host, Duellist &client)
+{
+    ASSERT_TRUE(host.ctx.connection.Listen(false));
+    client.ctx.session.ports.host = host.ctx.session.opponentServerPort();
+    ASSERT_TRUE(client.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, false));
+    ASSERT_TRUE(client.waitForLine(QStringLiteral("<Game> Your Opponent is Ann")));
+    ASSERT_TRUE(host.waitForLine(QStringLiteral("<Game> Your Opponent is Bob")));
+}
+
+void watch(Duellist &watcher, Duellist &duellist)
+{
+    watcher.ctx.session.ports.watcher = duellist.ctx.session.watcherServerPort();
+    ASSERT_TRUE(watcher.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
+    ASSERT_TRUE(duellist.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
+}
+
+// The mirror of card n on the other side has settled.
+bool waitForMirror(const Duellist &side, int n, const QString &caption)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return side.ctx.table.ControlExists(n) && side.ctx.table.slot(n).visible &&
+                   side.ctx.table.slot(n).nameCaption == caption;
+        },
+        5000);
+}
+
+} // namespace
+
+TEST(DuelConnection, TheHandshakeGreetsBothSidesAndNumbersEachHalf)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    connectDuel(ann, bob);
+
+    for (const Duellist *side : {&ann, &bob}) {
+        const QString name = side->ctx.user.UserName;
+        EXPECT_TRUE(side->logged(QStringLiteral("<Game> Connected!")));
+        EXPECT_TRUE(side->logged(QStringLiteral("<Game> ") + name +
+                                 QStringLiteral(" loaded their deck (5 in Deck, 0 in fusion)")));
+        EXPECT_TRUE(
+            side->logged(QStringLiteral("<Game> ") + name + QStringLiteral(" shuffled the deck")));
+        EXPECT_TRUE(side->ctx.commands.isEnabled(QStringLiteral("gameplay")));
+    }
+    EXPECT_EQ(ann.ctx.duel.OpponentName(), u"Bob");
+    EXPECT_EQ(bob.ctx.duel.OpponentName(), u"Ann");
+    // The duel log is named after the opponent when the handshake arrives (the clock says
+    // 9:05 on 14 January).
+    EXPECT_EQ(ann.ctx.logFile.DuelLogName, u"1-14_9_5_Bob.tvla");
+    EXPECT_EQ(bob.ctx.logFile.DuelLogName, u"1-14_9_5_Ann.tvla");
+    // The other side's lines arrive as chat: each log holds both players' deck lines.
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> Bob shuffled the deck")));
+    EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Ann shuffled the deck")));
+
+    // Host numbers 1..5, client 61..65, whatever the shuffle did to the order.
+    QList<int> hostNumbers, clientNumbers;
+    for (int i = 1; i <= 5; ++i) {
+        hostNumbers.append(ann.ctx.table.DeckCards()[i].tableNo);
+        clientNumbers.append(bob.ctx.table.DeckCards()[i].tableNo);
+    }
+    std::sort(hostNumbers.begin(), hostNumbers.end());
+    std::sort(clientNumbers.begin(), clientNumbers.end());
+    EXPECT_EQ(hostNumbers, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(clientNumbers, (QList<int>{61, 62, 63, 64, 65}));
+}
+
+TEST(DuelConnection, TheVersionDecidesTheWarningsAndTheClientsReply)
+{
+    struct Case {
+        const char *fields;
+        ConnectionMode mode;
+        QStringList lines; // after "Your Opponent is Zed"
+        bool replied;
+    };
+    const QString tooOld = QStringLiteral("<Game> I cannot connect to Zed`s version. Its too old");
+    const QString outdated = QStringLiteral("<Game> Zed`s version may be outdated...beware");
+    const Case cases[] = {
+        {"mi~Zed:5", ConnectionMode::Client, {}, true},
+        {"mi~Zed:4", ConnectionMode::Client, {tooOld, outdated}, true},
+        {"mi~Zed:4", ConnectionMode::Host, {tooOld, outdated}, false},
+        {"mi~Zed:0", ConnectionMode::Client, {tooOld, outdated}, false},
+        {"mi~Zed:five", ConnectionMode::Client, {}, false},
+        {"mi~Zed", ConnectionMode::Client, {}, false},
+        {"MI~Zed:6", ConnectionMode::Host, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fields);
+        TableFixture f;
+        f.ctx.user.UserName = QStringLiteral("Ann");
+        f.ctx.session.setMode(c.mode);
+        f.clearRecords();
+        f.ctx.dispatcher.ProcessMessage(QString::fromLatin1(c.fields));
+        const QStringList lines = f.logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), u"<Game> Your Opponent is Zed");
+        EXPECT_EQ(lines.mid(1), c.lines);
+        EXPECT_EQ(f.tableMessages().contains(QStringLiteral("mi~Ann:5")), c.replied);
+    }
+    // Alone, the handshake means nothing.
+    TableFixture f;
+    f.ctx.session.setMode(ConnectionMode::Alone);
+    f.ctx.dispatcher.ProcessMessage(QStringLiteral("mi~Zed:5"));
+    EXPECT_EQ(f.ctx.duel.OpponentName(), u"Bob");
+}
+
+TEST(DuelConnection, AnOpponentsNameNeverLeavesTheProgramFolder)
+{
+    TableFixture f;
+    f.ctx.session.setMode(ConnectionMode::Host);
+    f.ctx.dispatcher.ProcessMessage(QStringLiteral("mi~../../etc/x\r\nhi:5"));
+    EXPECT_FALSE(f.ctx.logFile.DuelLogName.contains(u'/'));
+    EXPECT_TRUE(f.ctx.logFile.DuelLogName.endsWith(QStringLiteral(".tvla")));
+    // One line in the log, whatever the name held.
+    EXPECT_FALSE(f.ctx.duel.OpponentName().contains(u'\n'));
+}
+
+TEST(DuelConnection, TheMenusRefuseWithoutADeckOrAfterPlayingAlone)
+{
+    struct Case {
+        bool played, loaded;
+        ConnectionWindow window;
+        QString message; // empty: the window opens
+    };
+    const Case cases[] = {
+        {true, true, ConnectionWindow::Connect, ConnectionText::PlayedConnect},
+        {true, true, ConnectionWindow::Listen, ConnectionText::PlayedListen},
+        {false, false, ConnectionWindow::Listen, ConnectionText::LoadDeckFirst},
+        {false, true, ConnectionWindow::Connect, {}},
+    };
+    for (const Case &c : cases) {
+        TableFixture f;
+        f.ctx.duel.setPlayedAlone(c.played);
+        f.ctx.duel.setDeckLoaded(c.loaded);
+        f.ctx.commands.setEnabled(QStringLiteral("gameplay"), true);
+        EXPECT_EQ(f.ctx.connection.mayOpen(c.window), c.message.isEmpty());
+        EXPECT_EQ(f.program.prompt.messages(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(f.ctx.commands.isEnabled(QStringLiteral("gameplay")), !c.message.isEmpty());
+    }
+    EXPECT_EQ(ConnectionText::PlayedListen.right(5), u"field");
+}
+
+TEST(DuelConnection, ListeningAndConnectingNumberTheSameDeckAgain)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("127.0.0.1:1"), false, false));
+    EXPECT_EQ(ann.ctx.table.DeckCards()[5].tableNo, 65);
+    ASSERT_TRUE(ann.ctx.connection.Listen(false));
+    EXPECT_EQ(ann.ctx.table.DeckCards()[5].tableNo, 5);
+    ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("127.0.0.1:1"), false, false));
+    EXPECT_EQ(ann.ctx.table.DeckCards()[5].tableNo, 65);
+}
+
+TEST(DuelConnection, ANoAnswerTimesOutAndABadAddressStartsNothing)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    QStringList status;
+    QObject::connect(&ann.ctx.connection, &DuelConnection::connectStatusChanged,
+                     [&](const QString &text) { status.append(text); });
+    EXPECT_FALSE(ann.ctx.connection.Connect(QStringLiteral("host:port"), false, false));
+    EXPECT_EQ(status, QStringList{ConnectionText::BadAddress});
+    EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Alone);
+
+    // A listening socket that never accepts keeps the connect pending until the time-out.
+    ann.ctx.session.setConnectTickInterval(5);
+    ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("192.0.2.1:9"), false, false));
+    EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Client);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status.size() == 3; }, 5000));
+    EXPECT_EQ(status[1], u"Connecting to 192.0.2.1:9");
+    EXPECT_EQ(status[2], ConnectionText::TimedOut);
+    EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Alone);
+}
+
+TEST(DuelConnection, ADuelsActionsAreMirroredWithoutShowingAFaceDownCard)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    connectDuel(ann, bob);
+
+    const int up = ann.drawAndPlay(PlayMode::FaceUp);
+    const int down = ann.drawAndPlay(PlayMode::FaceDown);
+    const QString secret = ann.tableName(down);
+    ASSERT_TRUE(waitForMirror(bob, up, ann.tableName(up)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bob.ctx.table.ControlExists(down) && bob.ctx.table.slot(down).visible; },
+        5000));
+    EXPECT_EQ(bob.ctx.table.slot(up).borderColor, TableColors::opponentBorder());
+    EXPECT_EQ(bob.ctx.table.slot(up).rect, ann.ctx.table.slot(up).rect);
+    EXPECT_EQ(bob.ctx.table.slot(down).rect, ann.ctx.table.slot(down).rect);
+    EXPECT_FALSE(bob.ctx.table.slot(down).nameVisible);
+
+    // Bob clicks the face-down card and gets nothing back; Ann's secret stays hers.
+    bob.ctx.sender.SendToOpponent(QStringLiteral("si~%1").arg(down));
+    QTest::qWait(100);
+    EXPECT_FALSE(bob.received.contains(secret.toLatin1())) << secret.toStdString();
+    EXPECT_NE(bob.tableName(down), secret);
+}
+
+TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int up = ann.drawAndPlay(PlayMode::FaceUp);
+    const int down = ann.drawAndPlay(PlayMode::FaceDown);
+    const QString secret = ann.tableName(down);
+    ASSERT_TRUE(waitForMirror(bob, up, ann.tableName(up)));
+
+    watch(cy, ann);
+    // The state transfer: the face-up card by name, the face-down one as a back.
+    ASSERT_TRUE(waitForMirror(cy, up, ann.tableName(up)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cy.ctx.table.slot(down).visible; }, 5000));
+    EXPECT_EQ(cy.ctx.table.slot(up).rect, ann.ctx.table.slot(up).rect);
+    EXPECT_EQ(cy.ctx.table.slot(down).rect, ann.ctx.table.slot(down).rect);
+    EXPECT_TRUE(cy.ctx.session.WatcherMode());
+    for (const QString &menu : DuelConnection::WatchLockedMenus)
+        EXPECT_FALSE(cy.ctx.commands.isEnabled(menu)) << menu.toStdString();
+    // The watched duellist keeps the blank after the speaker, the other one gets the relay.
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game>  Cy is now watching this duel")));
+    EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy is now watching this duel")));
+    EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
+
+    // Both sides reach the watcher, in the order the watched duellist saw them.
+    const int bobs = bob.drawAndPlay(PlayMode::FaceUp);
+    ASSERT_TRUE(waitForMirror(cy, bobs, bob.tableName(bobs)));
+    ann.ctx.log.AddToLog(QStringLiteral("after"), QStringLiteral("Ann"), true);
+    EXPECT_TRUE(cy.waitForLine(QStringLiteral("<Ann> after")));
+
+    // The watcher's chat: the watched duellist keeps the blank, the other gets it through the
+    // relay as a plain line.
+    cy.ctx.log.AddToLog(QStringLiteral("hi"), QStringLiteral("Cy"), true);
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Cy>  hi")));
+    EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Cy> hi")));
+    // Anything else from a watcher changes nothing; a chat body without a speaker is skipped and
+    // the frames after it are still read.
+    cy.ctx.sender.SendToOpponent(QStringLiteral("nl~1"));
+    cy.ctx.sender.SendToOpponent(QStringLiteral("ch~no speaker"));
+    cy.ctx.log.AddToLog(QStringLiteral("still here"), QStringLiteral("Cy"), true);
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Cy>  still here")));
+    EXPECT_EQ(ann.ctx.duel.OppLP(), DuelState::StartingLP);
+
+    for (const Duellist *side : {&bob, &cy})
+        EXPECT_FALSE(side->received.contains(secret.toLatin1())) << secret.toStdString();
+
+    // Leaving: both duellists say who left.
+    cy.ctx.session.stop();
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
+    EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
+    EXPECT_TRUE(ann.ctx.session.opponentConnected());
+}
+
+TEST(DuelConnection, ASecondWatcherIsTurnedAwayAndTheFirstGetsTheTableAgain)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int up = ann.drawAndPlay(PlayMode::FaceUp);
+    watch(cy, ann);
+    ASSERT_TRUE(waitForMirror(cy, up, ann.tableName(up)));
+    const QString place = QStringLiteral("mv~%1~").arg(up);
+    const qsizetype before = cy.received.count(place.toLatin1());
+
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, ann.ctx.session.watcherServerPort());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ann.logLines().count(QStringLiteral("<Game> A Watcher has Connected!")) == 2;
+        },
+        5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return cy.received.count(place.toLatin1()) > before; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(cy.ctx.session.watcherConnected());
+}
+
+TEST(DuelConnection, APeerLostMidFrameLeavesAProgramThatDuelsAgain)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    ann.ctx.logFile.DuelLogName = QStringLiteral("duel.tvla");
+    ASSERT_TRUE(ann.ctx.connection.Listen(true));
+    EXPECT_TRUE(ann.logged(QStringLiteral("<Game> Loging and saving to duel.tvla")));
+    {
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, ann.ctx.session.opponentServerPort());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ann.ctx.session.opponentConnected(); }, 5000));
+        peer.write(Frame::frameFor(QStringLiteral("nl~1234")).left(6));
+        peer.flush();
+        QTest::qWait(20);
+        peer.abort();
+    }
+    ASSERT_TRUE(ann.waitForLine(QStringLiteral("<Game> Disconnected!")));
+    EXPECT_FALSE(ann.ctx.logFile.DuelLogging);
+    EXPECT_EQ(ann.ctx.duel.OppLP(), DuelState::StartingLP);
+    EXPECT_TRUE(QFileInfo::exists(ann.program.path(QStringLiteral("duel.tvla"))));
+
+    // The half frame died with its connection: a new duel starts clean.
+    Duellist bob(QStringLiteral("Bob"));
+    connectDuel(ann, bob);
+    bob.ctx.duel.setMyLP(4000);
+    bob.ctx.sender.SendToOpponent(QStringLiteral("nl~4000"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ann.ctx.duel.OppLP() == 4000; }, 5000));
+}
+
+TEST(DuelConnection, AddressesTakeAPortInEveryForm)
+{
+    struct Case {
+        const char *text;
+        std::optional<HostPort> expected;
+    };
+    const Case cases[] = {
+        {"example.org", HostPort{"example.org", 7238}},
+        {" 10.0.0.2:9000 ", HostPort{"10.0.0.2", 9000}},
+        {"[::1]:7000", HostPort{"::1", 7000}},
+        {"[::1]", HostPort{"::1", 7238}},
+        {"fe80::1", HostPort{"fe80::1", 7238}},
+        {"host:0", std::nullopt},
+        {"host:65536", std::nullopt},
+        {"host:x", std::nullopt},
+        {"host:", std::nullopt},
+        {":7000", std::nullopt},
+        {"", std::nullopt},
+        {"[::1", std::nullopt},
+        {"[::1]x", std::nullopt},
+        {"two words", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseHostPort(QString::fromLatin1(c.text), 7238), c.expected) << c.text;
+}
