@@ -2,6 +2,7 @@
 #include "decks/deck_loader.h"
 #include "net/frame.h"
 #include "support/test_support.h"
+#include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
 
@@ -263,6 +264,14 @@ TEST(DuelConnection, ADuelsActionsAreMirroredWithoutShowingAFaceDownCard)
     QTest::qWait(100);
     EXPECT_FALSE(bob.received.contains(secret.toLatin1())) << secret.toStdString();
     EXPECT_NE(bob.tableName(down), secret);
+
+    // Taking control of it is the one way to learn it: the new controller may look.
+    bob.ctx.duel.setActiveCard(qint16(down));
+    ChangeOwnership(bob.ctx.tablePlay);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bob.tableName(down) == secret; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ann.ctx.table.slot(down).borderColor == TableColors::opponentBorder(); },
+        5000));
 }
 
 TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
