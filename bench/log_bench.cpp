@@ -1,6 +1,7 @@
 // The cost of one log line must not grow with the log.
 #include "app/app_context.h"
 #include "bench_ratios.h"
+#include "silent_prompt.h"
 
 #include <QTemporaryDir>
 
@@ -9,18 +10,6 @@
 namespace {
 
 using namespace tavlora;
-
-class SilentPrompt : public UserPrompt {
-public:
-    void showMessage(const QString &, const QString &) override {}
-    bool askYesNo(const QString &, const QString &) override { return true; }
-    std::optional<QString> askText(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-};
 
 // A typical line of a duel: a card link (cards of the bundled set lob) and a life-point number.
 QString duelLine(int i)
@@ -37,7 +26,7 @@ QString duelLine(int i)
 void BM_AddToLog(benchmark::State &state)
 {
     QTemporaryDir dir;
-    SilentPrompt prompt;
+    bench::SilentPrompt prompt;
     SystemClock clock;
     MtRandomSource random(1);
     AppContext ctx(QStringLiteral(TAVLORA_BUNDLED_DATA), {&prompt, &clock, &random, nullptr});

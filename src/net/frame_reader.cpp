@@ -5,6 +5,7 @@
 #include "net/message_sender.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tavlora {
 
@@ -31,31 +32,49 @@ qsizetype findMarker(QByteArrayView data, qsizetype from, char first, char secon
 
 // The body of the frame whose bytes before the end marker are `run`; null when it has none. A
 // sender never leaves a marker inside a body, so only the last start marker can begin this frame:
-// what precedes it is the rest of a broken one.
+// what precedes it is the rest of a broken one. The search runs backwards since the start marker
+// of a whole frame lies a body's length from the end.
 QString bodyOf(QByteArrayView run)
 {
-    const qsizetype start = run.lastIndexOf(QByteArrayView("\xfe\xff", 2));
+    qsizetype start = run.size() - 2;
+    while (start >= 0 && !(run[start] == StartFirst && run[start + 1] == EndFirst))
+        --start;
     if (start < 0 || run.size() - start < 4) // no marker, or nothing after the "x"
         return {};
     return fromWin1252(run.sliced(start + 3));
+}
+
+// Cuts every frame ended in data after `start`, looking for end markers from searchFrom on, and
+// returns where the unended rest begins.
+qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom, QStringList &bodies)
+{
+    for (;;) {
+        const qsizetype end = findMarker(data, searchFrom, EndFirst, StartFirst);
+        if (end < 0)
+            return start;
+        QString body = bodyOf(data.sliced(start, end - start));
+        if (!body.isEmpty())
+            bodies.append(std::move(body));
+        start = end + 2;
+        searchFrom = start;
+    }
 }
 } // namespace
 
 QStringList FrameReader::push(QByteArrayView bytes)
 {
     QStringList bodies;
-    // A marker may straddle the old and the new bytes: look again from the held bytes' last one.
-    qsizetype searchFrom = std::max(m_start, m_buffer.size() - 1);
-    m_buffer.append(bytes);
-    for (;;) {
-        const qsizetype end = findMarker(m_buffer, searchFrom, EndFirst, StartFirst);
-        if (end < 0)
-            break;
-        const QString body = bodyOf(QByteArrayView(m_buffer).sliced(m_start, end - m_start));
-        if (!body.isEmpty())
-            bodies.append(body);
-        m_start = end + 2;
-        searchFrom = m_start;
+    if (pending() == 0) {
+        // Nothing held (the usual case): cut straight from the new bytes and keep only their
+        // unended rest, so a flood is never copied whole.
+        m_buffer = bytes.sliced(cutFrames(bytes, 0, 0, bodies)).toByteArray();
+        m_start = 0;
+    } else {
+        // A marker may straddle the held and the new bytes: look again from the held bytes' last
+        // one.
+        const qsizetype searchFrom = std::max(m_start, m_buffer.size() - 1);
+        m_buffer.append(bytes);
+        m_start = cutFrames(m_buffer, m_start, searchFrom, bodies);
     }
     if (pending() > MaxPending) {
         ++m_overflows;
