@@ -107,7 +107,7 @@ struct Program {
         ctx = std::make_unique<AppContext>(dir.path(),
                                            AppContext::Services{&prompt, &clock, &random});
         ctx->user.UserName = name;
-        ctx->session.ports = SessionPorts{0, 0, 0};
+        ctx->session.ports = SessionPorts{0, 0};
     }
 };
 
