@@ -108,7 +108,9 @@ void redraw(TablePlay &play, int n)
 }
 
 // The name caption, the back colours and the picture after the face or the identity changed.
-void refreshFace(TablePlay &play, int n)
+// Composing a picture reads the card's image files, so a picture that cannot have changed is
+// kept (a card is put down and then told its face, which is mostly the face it already has).
+void refreshFace(TablePlay &play, int n, bool pictureChanged = true)
 {
     const CardRecord card = entryOf(play, n);
     const QColor back = tableKindColor(card);
@@ -118,7 +120,8 @@ void refreshFace(TablePlay &play, int n)
         s.backColor = back;
     });
     play.lastCardPlayed.setBackgroundColor(back);
-    redraw(play, n);
+    if (pictureChanged || play.table.slot(n).picture.isNull())
+        redraw(play, n);
 }
 
 // Asks the owner for a card known here only as face down.
@@ -161,8 +164,9 @@ void flip(TablePlay &play, QStringView fields)
     const auto faceDown = flag(parts->second);
     if (!faceDown || !open(play, n))
         return;
+    const bool turned = entryOf(play, *n).faceDown != *faceDown;
     play.table.TableCards().modify(*n, [&](CardRecord &c) { c.faceDown = *faceDown; });
-    refreshFace(play, *n);
+    refreshFace(play, *n, turned);
     // Face up it may be seen; face down its owner would not tell.
     if (!*faceDown)
         askIdentityIfUnseen(play, *n);
