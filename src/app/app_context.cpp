@@ -59,7 +59,8 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     // connection.
     registerTableHandlers(dispatcher, tablePlay);
     registerExchangeHandlers(dispatcher, tablePlay, viewer);
-    auto receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
+    m_receiver = std::make_shared<ReceiveLoop>(dispatcher, sender);
+    const std::shared_ptr<ReceiveLoop> receiver = m_receiver;
     receiver->logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     receiver->onOverflow = [this](const QString &line) {
         log.AddToLog(line, QStringLiteral("Game"), false);

@@ -26,7 +26,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 namespace tavlora {
+
+class ReceiveLoop;
 
 // The composition root: everything one running program holds, built and wired together here and
 // nowhere else. Components get references to the few parts they use, never the context; two or
@@ -101,6 +105,12 @@ public:
     void OpenUrl(const QString &address) const;
 
     QString programPath(const QString &relative) const { return programDir + u'/' + relative; }
+
+    // The opponent connection's receive loop, to see what it holds.
+    const ReceiveLoop &receiveLoop() const { return *m_receiver; }
+
+private:
+    std::shared_ptr<ReceiveLoop> m_receiver;
 };
 
 } // namespace tavlora
