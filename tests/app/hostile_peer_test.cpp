@@ -207,6 +207,7 @@ TEST_F(HostilePeer, MalformedMessagesChangeNothing)
                                  "SI~%1",
                                  "ii~%1~Pale Moth:lob"};
     QStringList bodies;
+    // 4294967366 is 70 once cut to 32 bits.
     for (const char *n : {"-1", "121", "65535", "99999999", "-32768", "4294967366"})
         for (const QString &pattern : withNumber)
             bodies.append(pattern.arg(QString::fromLatin1(n)));
