@@ -73,6 +73,9 @@ public:
     // leading "x"). Only cards on the table are described, and a face-down card only as "back".
     QStringList watcherStateTransfer() const;
 
+    // The opponent connection's receive loop, to see what it holds.
+    const ReceiveLoop &receiveLoop() const { return m_opponentLoop; }
+
 signals:
     // The listen window's status line.
     void listenStatusChanged(const QString &text);

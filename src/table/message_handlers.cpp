@@ -162,7 +162,9 @@ void flip(TablePlay &play, QStringView fields)
         return;
     const auto n = tableNumber(parts->first);
     const auto faceDown = flag(parts->second);
-    if (!faceDown || !open(play, n))
+    // Only the controller turns a card over: a card held here stays as it lies, or the opponent
+    // could turn a face-down one up and then ask for its name.
+    if (!faceDown || !open(play, n) || entryOf(play, *n).controlled)
         return;
     const bool turned = entryOf(play, *n).faceDown != *faceDown;
     play.table.TableCards().modify(*n, [&](CardRecord &c) { c.faceDown = *faceDown; });

@@ -231,6 +231,14 @@ TEST(TableMessages, SiNeverRevealsAHiddenCard)
             receive(f, QString::fromLatin1(code) + QString::number(n));
     for (const auto &sent : f.sent.sent)
         EXPECT_FALSE(sent.body.startsWith(QStringLiteral("ii~4~"))) << sent.body.toStdString();
+
+    // Only its holder turns a card over: the opponent cannot turn it up and then ask.
+    f.clearRecords();
+    receive(f, QStringLiteral("fc~4~0"));
+    receive(f, QStringLiteral("si~4"));
+    EXPECT_TRUE(f.ctx.table.TableCards()[4].faceDown);
+    EXPECT_EQ(f.ctx.table.slot(4).nameCaption, CardNames::FaceDown);
+    EXPECT_TRUE(f.sent.toOpponent().isEmpty());
 }
 
 TEST(TableMessages, IiIsTakenOnlyForTheOpponentsNumbers)

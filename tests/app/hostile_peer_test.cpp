@@ -1,0 +1,385 @@
+// A duellist hosting a duel against a raw socket that sends whatever it likes: numbers out of
+// range, fields that are no numbers, path-like names, floods, frames that never end and noise.
+// After each case a plain message must still take effect, the receiving side must hold no more
+// than its cap, and the table must be as the case allows.
+
+#include "net/frame.h"
+#include "net/frame_reader.h"
+#include "support/test_support.h"
+#include "table/card_viewer.h"
+#include "table/play_actions.h"
+
+#include <QTcpSocket>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+#include <vector>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+// The host's cards: one face up on the table, the others hidden from the opponent.
+const QString ShownCard = QStringLiteral("Pale Moth");
+constexpr int ShownNo = 3;
+const QString FaceDownCard = QStringLiteral("Unity Loom");
+constexpr int FaceDownNo = 4;
+const QString HandCard = QStringLiteral("Gale Sparrow");
+const QStringList DeckCards{"Mirrorfin Carp", "Lumenmote Sprite", "Barrowtender Ghoul"};
+// An opponent's number (the host's run ends below it).
+constexpr int TheirNo = 70;
+
+QString number(qint64 n)
+{
+    return QString::number(n);
+}
+
+QByteArray frames(const QStringList &bodies)
+{
+    QByteArray bytes;
+    for (const QString &body : bodies)
+        bytes += Frame::frameFor(body);
+    return bytes;
+}
+
+// What one table number shows: its record and everything its slot paints.
+using NumberState =
+    std::tuple<CardRecord, bool, bool, QRect, QString, bool, QString, bool, QColor, QColor>;
+
+class HostilePeer : public testing::Test {
+protected:
+    TestProgram program;
+    AppContext &ctx = *program.ctx;
+    std::unique_ptr<QTcpSocket> peer;
+    QByteArray fromProgram;    // every byte the program sent to the peer
+    qsizetype mostHeld = 0;    // the most the receive loop held after any arrival
+    qsizetype largestRead = 0; // the largest piece read from the socket at once
+    int sentinel = 1000;
+
+    void SetUp() override
+    {
+        program.copyBundledData();
+        QVector<CardRecord> pile;
+        for (const QString &name : DeckCards)
+            pile.append(card(name, 11 + int(pile.size())));
+        ctx.table.DeckCards().assign(pile);
+        ctx.duel.setDrawCount(0);
+        ctx.duel.setDeckLoaded(true);
+        ctx.table.HandCards().append(card(HandCard, 10));
+
+        // Connected after the context's own receiver: sees what it holds once it has read.
+        QObject::connect(&ctx.session, &Session::received, &ctx,
+                         [this](Peer, const QByteArray &bytes) {
+                             largestRead = std::max(largestRead, bytes.size());
+                             mostHeld = std::max(mostHeld, ctx.connection.receiveLoop().reader().pending());
+                         });
+        peer = connectOpponent(ctx);
+        ASSERT_TRUE(peer);
+        QObject::connect(peer.get(), &QTcpSocket::readyRead, peer.get(),
+                         [this] { fromProgram += peer->readAll(); });
+        put(card(ShownCard, ShownNo), false);
+        put(card(FaceDownCard, FaceDownNo), true);
+        send(frames({"lc~" + number(TheirNo) + "~back:extras", "fc~" + number(TheirNo) + "~1"}));
+        ASSERT_TRUE(stillWorks());
+    }
+
+    CardRecord card(const QString &name, int tableNo) const
+    {
+        CardRecord record = ctx.cards.LoadCardInfo(QStringLiteral("lob"), name, false);
+        record.tableNo = qint16(tableNo);
+        return record;
+    }
+
+    void put(CardRecord record, bool faceDown)
+    {
+        record.faceDown = faceDown;
+        bool remote = false;
+        PutCardOnTable(ctx.tablePlay, record, remote);
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        peer->write(bytes);
+        peer->flush();
+    }
+
+    // A plain message after whatever came before takes effect, and the question about the card
+    // shown face up is answered after every answer to what came before.
+    bool stillWorks()
+    {
+        const int lp = ++sentinel;
+        const QByteArray answer = Frame::frameFor("ii~" + number(ShownNo) + "~Pale Moth:lob");
+        const qsizetype answers = fromProgram.count(answer);
+        send(frames({"nl~" + number(lp), "si~" + number(ShownNo)}));
+        return QTest::qWaitFor(
+            [&] { return ctx.duel.OppLP() == lp && fromProgram.count(answer) > answers; }, 60000);
+    }
+
+    std::vector<NumberState> numbers(int first, int last) const
+    {
+        std::vector<NumberState> states;
+        const TableState &table = ctx.table;
+        for (int n = first; n <= last; ++n) {
+            const TableSlot &s = table.slot(n);
+            states.emplace_back(table.TableCards().contains(n) ? table.TableCards()[n]
+                                                               : CardRecord{},
+                                s.loaded, s.visible, s.rect, s.nameCaption, s.nameVisible,
+                                s.counterCaption, s.counterVisible, s.borderColor, s.backColor);
+        }
+        return states;
+    }
+
+    // The host's own numbers, its hand and (in any order: the deck may be shuffled) its pile.
+    struct Own {
+        std::vector<NumberState> table;
+        QStringList hand;
+        QStringList pile;
+    };
+    Own ownCards() const
+    {
+        QStringList hand;
+        for (const CardRecord &c : ctx.table.HandCards().cards())
+            hand.append(c.name);
+        QStringList pile = pileNames(ctx.table);
+        pile.sort();
+        return {numbers(0, 59), hand, pile};
+    }
+    void expectOwnUnchanged(const Own &before) const
+    {
+        const Own now = ownCards();
+        EXPECT_EQ(changed(before.table, now.table), QStringList());
+        EXPECT_EQ(now.hand, before.hand);
+        EXPECT_EQ(now.pile, before.pile);
+    }
+
+    auto wholeTable() const { return numbers(0, TableGeometry::MaxTableNo); }
+
+    // The numbers whose state differs from before, with what they show now.
+    static QStringList changed(const std::vector<NumberState> &before,
+                               const std::vector<NumberState> &after)
+    {
+        QStringList numbers;
+        for (size_t n = 0; n < before.size(); ++n)
+            if (before[n] != after[n])
+                numbers.append(number(qint64(n)) + u' ' + std::get<0>(after[n]).name.left(40) +
+                               u' ' + std::get<4>(after[n]).left(40));
+        return numbers;
+    }
+
+    // After a case: a plain message still works, nothing was held past the cap, no hidden card
+    // was named to the peer.
+    void expectUnharmed(const char *what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(stillWorks());
+        EXPECT_LE(mostHeld, FrameReader::MaxPending);
+        EXPECT_LE(largestRead, Session::ReadBufferSize);
+        EXPECT_TRUE(ctx.session.opponentConnected());
+        for (const QString &hidden : QStringList{FaceDownCard, HandCard} + DeckCards)
+            EXPECT_FALSE(fromProgram.contains(hidden.toLatin1())) << hidden.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(HostilePeer, MalformedMessagesChangeNothing)
+{
+    const auto before = wholeTable();
+    // Out-of-range table numbers for every code that carries one.
+    const QStringList withNumber{"lc~%1~Pale Moth:lob",
+                                 "lc~%1~back:extras",
+                                 "fc~%1~0",
+                                 "vh~%1~1",
+                                 "mv~%1~100:200",
+                                 "m2~%1~1:1",
+                                 "rc~%1",
+                                 "ac~%1",
+                                 "r2~%1",
+                                 "co~%1:1",
+                                 "co~%1:0",
+                                 "si~%1",
+                                 "SI~%1",
+                                 "ii~%1~Pale Moth:lob"};
+    QStringList bodies;
+    // 4294967366 is 70 once cut to 32 bits.
+    for (const char *n : {"-1", "121", "65535", "99999999", "-32768", "4294967366"})
+        for (const QString &pattern : withNumber)
+            bodies.append(pattern.arg(QString::fromLatin1(n)));
+    // Fields that should be numbers and are not, aimed at the host's and the opponent's cards.
+    for (const QString &n : {number(ShownNo), number(TheirNo)})
+        bodies += QStringList{
+            "fc~" + n + "~yes",     "fc~" + n + "~",      "vh~" + n + "~-0",
+            "mv~" + n + "~a:b",     "mv~" + n + "~1e3:5", "mv~" + n + "~1:5x",
+            "mv~" + n + "~99999:5", "m2~" + n + "~x:1",   "m2~" + n + "~1:1,5",
+            "ac~" + n + "a",        "r2~0x" + n,          "co~" + n + ":x",
+            "rc~" + n + ".0.0",     "si~" + n + "th",     "ii~" + n + "O~Pale Moth:lob"};
+    bodies += QStringList{"fc~x~0", "lc~7 0~Pale Moth:lob", "lc~~Pale Moth:lob", "cp~x", "~", "x"};
+    // No "~" after the code.
+    bodies += QStringList{"lc70Pale Moth:lob",
+                          "lc",
+                          "fc3",
+                          "fc 3 0",
+                          "mv3100:100",
+                          "m2",
+                          "rc70",
+                          "ac3",
+                          "r23",
+                          "co3:1",
+                          "si3",
+                          "si4",
+                          "ii70",
+                          "cp3",
+                          "rg",
+                          "sg",
+                          "ch<Bob> hi",
+                          "dg"};
+    send(frames(bodies));
+    expectUnharmed("malformed");
+    EXPECT_EQ(changed(before, wholeTable()), QStringList());
+}
+
+TEST_F(HostilePeer, NamesFromTheWireNeverBecomePathsOrMarkup)
+{
+    const auto own = ownCards();
+    const QString huge(60000, u'A');
+    const QStringList named{
+        "Pale Moth:../../etc",  "Pale Moth:a/b", "Pale Moth:C:\\x",  "Pale Moth:..",
+        "../../etc/passwd:lob", "a/b:lob",       "a\\b:lob",         "C:\\x:lob",
+        "<b>x</b>:lob",         huge + ":lob",   "Pale Moth:" + huge};
+    const auto isSafe = [](const QString &text) {
+        return text.size() <= 120 && !text.contains(u'/') && !text.contains(u'\\') &&
+               !text.contains(QStringLiteral("..")) && !text.contains(u'<');
+    };
+    for (const QString &name : named) {
+        SCOPED_TRACE(name.left(40).toStdString());
+        const qsizetype colon = name.lastIndexOf(u':');
+        const QString set = name.sliced(colon + 1);
+        const QString cardName = name.first(colon);
+        send(frames({"lc~" + number(TheirNo) + "~" + name, "lc~71~back:extras", "ii~71~" + name,
+                     "rg~<" + set + " " + cardName + "<lob Pale Moth"}));
+        expectUnharmed("named");
+        EXPECT_EQ(ctx.table.TableCards()[TheirNo].name, CardNames::Bad);
+        EXPECT_EQ(ctx.table.slot(TheirNo).nameCaption, CardNames::Bad);
+        EXPECT_EQ(ctx.table.TableCards()[71].name, CardNames::Bad);
+        for (const auto &state : wholeTable()) {
+            EXPECT_TRUE(isSafe(std::get<0>(state).name))
+                << std::get<0>(state).name.left(40).toStdString();
+            EXPECT_TRUE(isSafe(std::get<0>(state).set));
+        }
+        // The graveyard shows the one real card of the list and nothing of the rest.
+        EXPECT_EQ(ctx.viewer.rows().size(), 1);
+        for (const QString &row : ctx.viewer.rows())
+            EXPECT_TRUE(isSafe(row)) << row.left(40).toStdString();
+    }
+    expectOwnUnchanged(own);
+}
+
+TEST_F(HostilePeer, FloodsAreReadThroughWithinTheCap)
+{
+    const auto own = ownCards();
+    // 100k moves of one card in one write: the last one wins.
+    QByteArray moves;
+    for (int i = 0; i < 100000; ++i)
+        moves += Frame::frameFor("mv~" + number(TheirNo) + '~' + number(i % 5000) + ':' +
+                                 number(i % 3000));
+    send(moves);
+    expectUnharmed("100k moves");
+    EXPECT_EQ(ctx.table.slot(TheirNo).rect.topLeft(), QPoint(99999 % 5000, 99999 % 3000));
+
+    // 10 MB of counters added and taken away and table maps, in writes of uneven size.
+    const QByteArray round =
+        frames({"ac~71", "dg~" + QString(300, u'0'), "r2~71", "ac~71", "mv~71~10:20", "r2~71"});
+    QByteArray flood;
+    while (flood.size() < 10 * 1024 * 1024)
+        flood += round;
+    for (qsizetype at = 0; at < flood.size(); at += 777777)
+        send(flood.mid(at, 777777));
+    expectUnharmed("10 MB");
+    EXPECT_EQ(ctx.table.TableCards()[71].counters, 0);
+    EXPECT_EQ(ctx.table.slot(71).rect.topLeft(), QPoint(10, 20));
+    expectOwnUnchanged(own);
+}
+
+TEST_F(HostilePeer, DataWithoutAnEndMarkerIsDiscardedAndTheStreamGoesOn)
+{
+    const auto before = wholeTable();
+    const qsizetype fiveMb = 5 * 1024 * 1024;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"an endless body", QByteArray("\xfe\xffxch~<Bob> ") + QByteArray(fiveMb, 'a')},
+        {"start markers only", QByteArray("\xfe\xffxnl~1").repeated(fiveMb / 8)},
+        {"no marker at all", QByteArray(3 * 1024 * 1024, 'z')},
+        {"single marker bytes, never an end marker",
+         QByteArray("\xfe\xffxlc~70~Pale Moth:lob\xfe").repeated(fiveMb / 25)},
+    };
+    for (const Case &c : cases) {
+        ctx.log.clear();
+        send(c.bytes);
+        expectUnharmed(c.what);
+        EXPECT_EQ(changed(before, wholeTable()), QStringList()) << c.what;
+        EXPECT_TRUE(ctx.log.document()->toPlainText().contains(QStringLiteral("were discarded")))
+            << c.what;
+    }
+}
+
+TEST_F(HostilePeer, RandomBytesNeitherHarmTheTableNorStopTheStream)
+{
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 64);
+    std::uniform_int_distribution<int> chunk(1, 70000);
+    const auto sendInChunks = [&](const QByteArray &bytes) {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype size = chunk(random);
+            send(bytes.mid(at, size));
+            at += size;
+        }
+    };
+
+    // Noise: whatever frames it happens to hold, none is a message of the program.
+    const auto own = ownCards();
+    QByteArray noise;
+    for (int i = 0; i < 2 * 1024 * 1024; ++i)
+        noise += char(byte(random));
+    sendInChunks(noise);
+    expectUnharmed("noise");
+    expectOwnUnchanged(own);
+
+    // Frames of every code with noise for fields: some may be valid messages (taking control of
+    // a card, moving it), so only the program's health is checked.
+    const char *codes[] = {"lc", "fc", "vh", "mv", "m2", "rc", "ac", "r2", "co", "si",
+                           "ii", "nl", "cp", "sg", "rg", "ch", "dg", "mi", "wi"};
+    QByteArray noisyFrames;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray body = QByteArray(codes[i % std::size(codes)]) + '~';
+        for (int k = length(random); k > 0; --k)
+            body += char(byte(random));
+        noisyFrames += "\xfe\xffx" + body + "\xff\xfe";
+    }
+    sendInChunks(noisyFrames);
+    expectUnharmed("noisy frames");
+}
+
+TEST_F(HostilePeer, NoHiddenCardIsEverNamedWhateverIsAsked)
+{
+    // Every number asked for, in every way, with the opponent flipping and turning the host's
+    // cards in between.
+    QStringList bodies;
+    for (int n = -1; n <= 121; ++n)
+        for (const char *pattern : {"si~%1", "SI~%1", "si~0%1", "si~%1~", "fc~%1~0", "si~%1",
+                                    "co~%1:0", "si~%1", "vh~%1~1", "si~%1", "m2~%1~1:1", "si~%1"})
+            bodies.append(QString::fromLatin1(pattern).arg(n));
+    send(frames(bodies));
+    expectUnharmed("asked");
+
+    // stillWorks() proved the card shown face up is told: questions were read and answered.
+}
