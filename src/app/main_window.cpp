@@ -1,7 +1,9 @@
 #include "main_window.h"
 
 #include "app/app_context.h"
+#include "app/connect_window.h"
 #include "app/hand_list_view.h"
+#include "app/listen_window.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
 #include "app/startup.h"
@@ -96,7 +98,10 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
     // The card viewer shows itself when the viewer opens.
     m_view = new ViewWindow(m_ctx.viewer, this);
+    connectGameMenu();
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
+        m_connectWindow->close();
+        m_listenWindow->close();
         if (m_deckMaker)
             m_deckMaker->close();
         m_view->close();
@@ -511,6 +516,53 @@ void MainWindow::connectDuelCommands()
     });
     connect(m_table, &TableView::viewCardDropped, this,
             [this](bool faceDown) { m_ctx.viewer.putIntoPlay(faceDown); });
+}
+
+void MainWindow::connectGameMenu()
+{
+    m_connectWindow = new ConnectWindow(m_ctx, this);
+    m_listenWindow = new ListenWindow(m_ctx, this);
+    connect(action(QStringLiteral("connect2")), &QAction::triggered, this,
+            [this] { openDuelWindow(ConnectionWindow::Connect); });
+    connect(action(QStringLiteral("Listenwindow2")), &QAction::triggered, this,
+            [this] { openDuelWindow(ConnectionWindow::Listen); });
+    // A duel under way cannot be started again: the items follow the connection each time the
+    // menu opens.
+    connect(menu(QStringLiteral("game")), &QMenu::aboutToShow, this, [this] {
+        const bool free = !m_ctx.session.opponentConnected();
+        for (const char *item : {"connect2", "Listenwindow2"})
+            m_ctx.commands.setEnabled(QString::fromLatin1(item), free);
+    });
+
+    DuelConnection &connection = m_ctx.connection;
+    connect(&connection, &DuelConnection::hideWindows, this, [this] {
+        m_connectWindow->hide();
+        m_listenWindow->hide();
+    });
+    connect(&connection, &DuelConnection::pageRequested, this,
+            [this](const QString &page, const QString &userName) {
+                m_browser.load(page == u"whosonline.php"
+                                   ? PresenceReport::whosOnlineUrl(m_ctx.web.serviceBase, userName)
+                                   : QUrl(m_ctx.web.page(page)));
+            });
+}
+
+void MainWindow::openDuelWindow(ConnectionWindow which)
+{
+    // The shortcut reaches here while the menu item still looks enabled from before the duel.
+    if (m_ctx.session.opponentConnected() || !m_ctx.connection.mayOpen(which))
+        return;
+    const bool connecting = which == ConnectionWindow::Connect;
+    QWidget *shown = connecting ? static_cast<QWidget *>(m_connectWindow) : m_listenWindow;
+    QWidget *other = connecting ? static_cast<QWidget *>(m_listenWindow) : m_connectWindow;
+    if (other->isVisible()) {
+        other->close();
+        // Its close step opened the table's menu again; it stays closed while a window is up.
+        m_ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
+    }
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
 }
 
 void MainWindow::onHandRow(const QString &item, void (*command)(TablePlay &, int))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/duel_connection.h"
 #include "app/form_layout.h"
 #include "table/play_actions.h"
 
@@ -17,8 +18,10 @@ class QTextEdit;
 namespace tavlora {
 
 class AppContext;
+class ConnectWindow;
 class DeckMakerWindow;
 class HandListView;
+class ListenWindow;
 class PageLoader;
 class PresenceReport;
 class TableView;
@@ -91,6 +94,10 @@ private:
     bool effectivelyEnabled(const QString &name) const;
     void placeTwips(QWidget *widget, int left, int top, int width, int height);
     void sendChat();
+    // The Game menu's Connect and Listen: the connection's checks first, then the window; the
+    // other window of the pair closes.
+    void connectGameMenu();
+    void openDuelWindow(ConnectionWindow which);
 
     AppContext &m_ctx;
     PageLoader &m_browser;
@@ -118,6 +125,8 @@ private:
     QTimer m_timer2;
     DeckMakerWindow *m_deckMaker = nullptr;
     ViewWindow *m_view = nullptr;
+    ConnectWindow *m_connectWindow = nullptr;
+    ListenWindow *m_listenWindow = nullptr;
 };
 
 } // namespace tavlora

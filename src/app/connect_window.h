@@ -1,0 +1,66 @@
+#pragma once
+
+#include "base/language_captions_view.h"
+
+#include <QWidget>
+
+#include <span>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tavlora {
+
+class AppContext;
+
+// What the connect and listen windows share: a small fixed tool window over the main window that
+// shows this machine's address and takes its captions from the language file each time it opens.
+class DuelStartWindow : public QWidget {
+    Q_OBJECT
+public:
+    DuelStartWindow(AppContext &ctx, const char *name, const QString &title,
+                    std::span<const LanguageCaption> captions, QWidget *mainWindow);
+
+protected:
+    QLabel *addLabel(const char *name, const QString &caption);
+    QLineEdit *addAddressBox();
+    // The window runs its close step only when the user closes it; hiding it once the duel
+    // begins, or closing it while hidden, is no close of the window.
+    virtual void closeStep() = 0;
+    // Fixes the size to what the layout needs.
+    void fitSize();
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    AppContext &m_ctx;
+
+private:
+    QString m_section;
+    std::span<const LanguageCaption> m_captions;
+    QLineEdit *m_address = nullptr;
+};
+
+// connect3: the client's window. The host's address, "Log Duel", watching instead of duelling,
+// and the attempt's status.
+class ConnectWindow : public DuelStartWindow {
+    Q_OBJECT
+public:
+    explicit ConnectWindow(AppContext &ctx, QWidget *mainWindow = nullptr);
+
+    // The Connect button.
+    void connectToHost();
+
+protected:
+    void closeStep() override;
+
+private:
+    QLineEdit *m_oct1 = nullptr;
+    QCheckBox *m_check1 = nullptr;
+    QCheckBox *m_check2 = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace tavlora
