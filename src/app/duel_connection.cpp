@@ -150,8 +150,8 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
     m_session.setMode(ConnectionMode::Client);
     renumberDeck(m_play.table, true);
     if (watch) {
-        m_session.watch(address);
         SetWatchMode(true);
+        m_session.watch(address);
         return true;
     }
     SetWatchMode(false);
@@ -169,6 +169,10 @@ void DuelConnection::connectWindowClosed()
 
 void DuelConnection::SetWatchMode(bool on)
 {
+    // Only a change of mode touches the menus: Listen and Connect keep the table menu closed
+    // until the duel is up.
+    if (m_session.WatcherMode() == on)
+        return;
     m_session.setWatcherMode(on);
     for (const QString &menu : WatchLockedMenus)
         m_play.commands.setEnabled(menu, !on);
@@ -271,11 +275,12 @@ QStringList DuelConnection::watcherStateTransfer() const
 void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)
 {
     if (fromWatcher) {
-        for (const QString &body : m_watcherReader.push(bytes)) {
+        m_watcherReader.push(bytes, [this](const QString &body) {
             if (!m_session.watcherConnected())
-                break;
+                return false;
             watcherMessage(body);
-        }
+            return m_session.watcherConnected();
+        });
         return;
     }
     // Data from the opponent means the duel is up, whatever happened to the windows meanwhile.

@@ -45,16 +45,17 @@ QString bodyOf(QByteArrayView run)
 }
 
 // Cuts every frame ended in data after `start`, looking for end markers from searchFrom on, and
-// returns where the unended rest begins.
-qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom, QStringList &bodies)
+// hands each body to `take`. Returns where the unended rest begins, or -1 when take said stop.
+qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom,
+                    const FrameReader::BodySink &take)
 {
     for (;;) {
         const qsizetype end = findMarker(data, searchFrom, EndFirst, StartFirst);
         if (end < 0)
             return start;
         QString body = bodyOf(data.sliced(start, end - start));
-        if (!body.isEmpty())
-            bodies.append(std::move(body));
+        if (!body.isEmpty() && !take(std::move(body)))
+            return -1;
         start = end + 2;
         searchFrom = start;
     }
@@ -64,37 +65,48 @@ qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom, 
 QStringList FrameReader::push(QByteArrayView bytes)
 {
     QStringList bodies;
-    if (pending() == 0) {
-        // Nothing held (the usual case): cut straight from the new bytes and keep only their
-        // unended rest, so a flood is never copied whole.
-        m_buffer = bytes.sliced(cutFrames(bytes, 0, 0, bodies)).toByteArray();
-        m_start = 0;
-    } else {
+    push(bytes, [&bodies](QString body) {
+        bodies.append(std::move(body));
+        return true;
+    });
+    return bodies;
+}
+
+void FrameReader::push(QByteArrayView bytes, const BodySink &take)
+{
+    // The bytes being cut are kept out of m_buffer meanwhile, so a body's taker may clear the
+    // reader (its connection ended) without pulling them from under the cut; what is left then
+    // goes with the connection.
+    const int generation = m_generation;
+    QByteArray held;
+    QByteArrayView data = bytes;
+    qsizetype searchFrom = 0;
+    if (!m_buffer.isEmpty()) {
         // A marker may straddle the held and the new bytes: look again from the held bytes' last
         // one.
-        const qsizetype searchFrom = std::max(m_start, m_buffer.size() - 1);
-        m_buffer.append(bytes);
-        m_start = cutFrames(m_buffer, m_start, searchFrom, bodies);
+        held = std::move(m_buffer);
+        searchFrom = held.size() - 1;
+        held.append(bytes);
+        data = held;
     }
-    if (pending() > MaxPending) {
+    // Nothing held is the usual case: the new bytes are cut where they lie and only their unended
+    // rest is kept, so a flood is never copied whole.
+    const qsizetype rest = cutFrames(data, 0, searchFrom, take);
+    if (rest < 0 || generation != m_generation) {
+        clear();
+        return;
+    }
+    m_buffer = data.sliced(rest).toByteArray();
+    if (m_buffer.size() > MaxPending) {
         ++m_overflows;
-        m_start = m_buffer.size();
-    }
-    // Consumed bytes go once per push, not once per frame, so a flood stays linear.
-    if (m_start == m_buffer.size()) {
         m_buffer.clear();
-        m_start = 0;
-    } else if (m_start > 0) {
-        m_buffer.remove(0, m_start);
-        m_start = 0;
     }
-    return bodies;
 }
 
 void FrameReader::clear()
 {
     m_buffer.clear();
-    m_start = 0;
+    ++m_generation;
 }
 
 ReceiveLoop::ReceiveLoop(const Dispatcher &dispatcher, MessageSender &sender)
@@ -105,15 +117,16 @@ ReceiveLoop::ReceiveLoop(const Dispatcher &dispatcher, MessageSender &sender)
 void ReceiveLoop::receive(QByteArrayView bytes)
 {
     const int overflowsBefore = m_reader.overflows();
-    const QStringList bodies = m_reader.push(bytes);
-    for (const QString &body : bodies) {
+    // Each body is handled as it is cut: a flood never piles up as a list of messages.
+    m_reader.push(bytes, [this](const QString &body) {
         if (!m_sender.opponentConnected())
-            break;
+            return false;
         if (logCopy)
             logCopy(QStringLiteral("Remote-") + body);
         m_sender.relayToWatcher(body);
         m_dispatcher.ProcessMessage(body);
-    }
+        return m_sender.opponentConnected();
+    });
     if (m_reader.overflows() != overflowsBefore && onOverflow)
         onOverflow(QStringLiteral("The opponent sent more than %1 bytes without ending a "
                                   "message; they were discarded.")

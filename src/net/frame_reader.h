@@ -30,17 +30,23 @@ public:
     // Far above the largest message (a graveyard list, a chat line), far below harm.
     static constexpr qsizetype MaxPending = 64 * 1024;
 
-    // Appends bytes and returns the bodies completed by them, in order, as Windows-1252 text.
+    // Takes one body; false stops the cut, and the rest of the bytes is dropped.
+    using BodySink = std::function<bool(QString)>;
+
+    // Appends bytes and hands each body completed by them to take, in order, as Windows-1252
+    // text. take may clear the reader (its connection ended): the cut stops there.
+    void push(QByteArrayView bytes, const BodySink &take);
+    // The same, collecting the bodies.
     QStringList push(QByteArrayView bytes);
     // Bytes held while waiting for an end marker.
-    qsizetype pending() const { return m_buffer.size() - m_start; }
+    qsizetype pending() const { return m_buffer.size(); }
     int overflows() const { return m_overflows; }
     void clear();
 
 private:
     QByteArray m_buffer;
-    qsizetype m_start = 0; // bytes before this are consumed
     int m_overflows = 0;
+    int m_generation = 0; // counts clear(), so a cut sees one made by a body's taker
 };
 
 // The receive loop of the opponent connection: each body cut from the bytes is copied as
