@@ -56,9 +56,12 @@ void BM_ReceiveFrames(benchmark::State &state)
     qsizetype bodies = 0;
     for (auto _ : state) {
         FrameReader reader;
-        const QStringList cut = reader.push(bytes);
-        bodies = cut.size();
-        benchmark::DoNotOptimize(cut.constData());
+        bodies = 0;
+        reader.push(bytes, [&bodies](QByteArrayView body) {
+            benchmark::DoNotOptimize(body.data());
+            ++bodies;
+            return true;
+        });
     }
     if (bodies == 0)
         state.SkipWithError("no message was cut");

@@ -6,6 +6,7 @@
 #include "base/notifier.h"
 #include "base/services.h"
 #include "cards/file_util.h"
+#include "cards/text_codec.h"
 #include "chat/duel_log.h"
 #include "chat/duel_log_file.h"
 #include "decks/deck_loader.h"
@@ -275,10 +276,10 @@ QStringList DuelConnection::watcherStateTransfer() const
 void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)
 {
     if (fromWatcher) {
-        m_watcherReader.push(bytes, [this](const QString &body) {
+        m_watcherReader.push(bytes, [this](QByteArrayView body) {
             if (!m_session.watcherConnected())
                 return false;
-            watcherMessage(body);
+            watcherMessage(fromWin1252(body));
             return m_session.watcherConnected();
         });
         return;

@@ -30,18 +30,18 @@ qsizetype findMarker(QByteArrayView data, qsizetype from, char first, char secon
     return -1;
 }
 
-// The body of the frame whose bytes before the end marker are `run`; null when it has none. A
+// The body of the frame whose bytes before the end marker are `run`; empty when it has none. A
 // sender never leaves a marker inside a body, so only the last start marker can begin this frame:
 // what precedes it is the rest of a broken one. The search runs backwards since the start marker
 // of a whole frame lies a body's length from the end.
-QString bodyOf(QByteArrayView run)
+QByteArrayView bodyOf(QByteArrayView run)
 {
     qsizetype start = run.size() - 2;
     while (start >= 0 && !(run[start] == StartFirst && run[start + 1] == EndFirst))
         --start;
     if (start < 0 || run.size() - start < 4) // no marker, or nothing after the "x"
         return {};
-    return fromWin1252(run.sliced(start + 3));
+    return run.sliced(start + 3);
 }
 
 // Cuts every frame ended in data after `start`, looking for end markers from searchFrom on, and
@@ -53,8 +53,8 @@ qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom,
         const qsizetype end = findMarker(data, searchFrom, EndFirst, StartFirst);
         if (end < 0)
             return start;
-        QString body = bodyOf(data.sliced(start, end - start));
-        if (!body.isEmpty() && !take(std::move(body)))
+        const QByteArrayView body = bodyOf(data.sliced(start, end - start));
+        if (!body.isEmpty() && !take(body))
             return -1;
         start = end + 2;
         searchFrom = start;
@@ -65,8 +65,8 @@ qsizetype cutFrames(QByteArrayView data, qsizetype start, qsizetype searchFrom,
 QStringList FrameReader::push(QByteArrayView bytes)
 {
     QStringList bodies;
-    push(bytes, [&bodies](QString body) {
-        bodies.append(std::move(body));
+    push(bytes, [&bodies](QByteArrayView body) {
+        bodies.append(fromWin1252(body));
         return true;
     });
     return bodies;
@@ -118,7 +118,8 @@ void ReceiveLoop::receive(QByteArrayView bytes)
 {
     const int overflowsBefore = m_reader.overflows();
     // Each body is handled as it is cut: a flood never piles up as a list of messages.
-    m_reader.push(bytes, [this](const QString &body) {
+    m_reader.push(bytes, [this](QByteArrayView raw) {
+        const QString body = fromWin1252(raw);
         if (!m_sender.opponentConnected())
             return false;
         if (logCopy)

@@ -30,13 +30,14 @@ public:
     // Far above the largest message (a graveyard list, a chat line), far below harm.
     static constexpr qsizetype MaxPending = 64 * 1024;
 
-    // Takes one body; false stops the cut, and the rest of the bytes is dropped.
-    using BodySink = std::function<bool(QString)>;
+    // Takes the bytes of one body, valid during the call; false stops the cut, and the rest of
+    // the bytes is dropped.
+    using BodySink = std::function<bool(QByteArrayView)>;
 
-    // Appends bytes and hands each body completed by them to take, in order, as Windows-1252
-    // text. take may clear the reader (its connection ended): the cut stops there.
+    // Appends bytes and hands each body completed by them to take, in order. take may clear the
+    // reader (its connection ended): the cut stops there.
     void push(QByteArrayView bytes, const BodySink &take);
-    // The same, collecting the bodies.
+    // The same, collecting the bodies as Windows-1252 text.
     QStringList push(QByteArrayView bytes);
     // Bytes held while waiting for an end marker.
     qsizetype pending() const { return m_buffer.size(); }

@@ -128,3 +128,38 @@ TEST(ReceiveLoop, LogsRelaysAndDispatchesEachBodyInOrderWhileConnected)
     loop.receive(QByteArray("\xfe\xffx") + QByteArray(FrameReader::MaxPending + 1, 'a'));
     EXPECT_EQ(overflowLines.size(), 1);
 }
+
+TEST(ReceiveLoop, AHandlerThatEndsTheConnectionDropsWhatIsLeft)
+{
+    Dispatcher dispatcher;
+    RecordingSender sender;
+    sender.connected = true;
+    QStringList handled;
+    ReceiveLoop loop(dispatcher, sender);
+    dispatcher.setHandler(QStringLiteral("nl"),
+                          [&](QStringView fields) { handled.append(fields.toString()); });
+    // The connection ends inside a handler, and its end forgets the half frame, as the program's
+    // close does: the cut in progress must neither use the forgotten bytes nor keep its own rest.
+    dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) {
+        sender.connected = false;
+        loop.reset();
+    });
+    const QByteArray zz = framed("zz~");
+    const QByteArray late = framed("nl~9");
+    loop.receive(zz.left(4));
+    loop.receive(zz.mid(4) + framed("nl~3") + late.left(5));
+    EXPECT_EQ(loop.reader().pending(), 0);
+
+    sender.connected = true;
+    loop.receive(late.mid(5) + framed("nl~4"));
+    EXPECT_EQ(handled, QStringList{"4"});
+
+    // The reader alone: a taker that clears it and goes on still leaves nothing held.
+    FrameReader reader;
+    reader.push(zz.left(4));
+    reader.push(zz.mid(4) + late.left(5), [&reader](QByteArrayView) {
+        reader.clear();
+        return true;
+    });
+    EXPECT_EQ(reader.pending(), 0);
+}
