@@ -6,10 +6,13 @@
 namespace tavlora {
 
 namespace {
-// A port setting: a whole number 0..65535, else the default.
+// A port setting: a whole number 0..65535, else the default. A missing key is written with the
+// default, so settings.ini shows where to change it.
 quint16 portSetting(const Settings &settings, const QString &key, quint16 fallback)
 {
     const QString text = settings.ReadSetting(key);
+    if (text.isEmpty())
+        settings.WriteSetting(key, QString::number(fallback));
     if (!IsWholeNumber(text))
         return fallback;
     const qint64 value = toWholeNumber(text);
