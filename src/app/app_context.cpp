@@ -6,13 +6,10 @@
 namespace tavlora {
 
 namespace {
-// A port setting: a whole number 0..65535, else the default. A missing key is written with the
-// default, so settings.ini shows where to change it.
+// A port setting: a whole number 0..65535, else the default.
 quint16 portSetting(const Settings &settings, const QString &key, quint16 fallback)
 {
     const QString text = settings.ReadSetting(key);
-    if (text.isEmpty())
-        settings.WriteSetting(key, QString::number(fallback));
     if (!IsWholeNumber(text))
         return fallback;
     const qint64 value = toWholeNumber(text);
@@ -51,6 +48,15 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
         portSetting(settings, QStringLiteral("hostport"), SessionPorts::DefaultHost);
     session.ports.watcher =
         portSetting(settings, QStringLiteral("watcherport"), SessionPorts::DefaultWatcher);
+    // The first listen or connect writes the missing port keys with their defaults, so that
+    // settings.ini shows where to change them; ports given on the command line are not kept.
+    connect(&session, &Session::modeChanged, this, [this] {
+        for (const auto &[key, port] :
+             {std::pair{QStringLiteral("hostport"), SessionPorts::DefaultHost},
+              std::pair{QStringLiteral("watcherport"), SessionPorts::DefaultWatcher}})
+            if (settings.ReadSetting(key).isEmpty())
+                settings.WriteSetting(key, QString::number(port));
+    });
     connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
 
     registerTableHandlers(dispatcher, tablePlay);
