@@ -54,7 +54,7 @@ struct Program {
                       QStringList{QStringLiteral("--dir"), dir.path()} + arguments);
         process.waitForStarted(10000);
     }
-    bool waitFor(const QByteArray &text, int ms = 30000)
+    bool waitFor(const QByteArray &text, int ms = 20000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -70,7 +70,7 @@ struct Program {
     QString endAndReadLog()
     {
         process.terminate();
-        if (!process.waitForFinished(15000))
+        if (!process.waitForFinished(10000))
             process.kill();
         QString log;
         for (const QString &name :
