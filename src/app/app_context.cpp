@@ -48,6 +48,15 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
         portSetting(settings, QStringLiteral("hostport"), SessionPorts::DefaultHost);
     session.ports.watcher =
         portSetting(settings, QStringLiteral("watcherport"), SessionPorts::DefaultWatcher);
+    // The first listen or connect writes the missing port keys with their defaults, so that
+    // settings.ini shows where to change them; ports given on the command line are not kept.
+    connect(&session, &Session::modeChanged, this, [this] {
+        for (const auto &[key, port] :
+             {std::pair{QStringLiteral("hostport"), SessionPorts::DefaultHost},
+              std::pair{QStringLiteral("watcherport"), SessionPorts::DefaultWatcher}})
+            if (settings.ReadSetting(key).isEmpty())
+                settings.WriteSetting(key, QString::number(port));
+    });
     connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
 
     registerTableHandlers(dispatcher, tablePlay);

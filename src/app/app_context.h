@@ -54,6 +54,9 @@ public:
     quint8 ChatAlpha = 200;
     QStringList Macros = QStringList(9);
     bool ChatDocked = true;
+    // Started from the command line to listen, connect or watch: start-up shows nothing that
+    // waits for the user.
+    bool quickStart = false;
 
     const QString programDir;
     WebConfig web;

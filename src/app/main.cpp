@@ -2,7 +2,9 @@
 #include "app/main_window.h"
 #include "app/presence_report.h"
 #include "app/program_folder.h"
+#include "app/program_steps.h"
 #include "app/qt_user_prompt.h"
+#include "app/quick_start.h"
 #include "base/version.h"
 
 #include <QApplication>
@@ -10,7 +12,9 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <random>
 
@@ -26,12 +30,10 @@ struct Options {
     QString error;
 };
 
-// Parsed before any application object exists, so --help and --version need no display.
-Options parseOptions(int argc, char **argv)
+// Parsed before any application object exists, so --help and --version need no display. The
+// quick start's options are already taken out; they are here for --help.
+Options parseOptions(const QStringList &arguments)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Tavlora: a table for duels of the card game Kestrith."));
@@ -46,6 +48,8 @@ Options parseOptions(int argc, char **argv)
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dirOption);
+    for (const QuickStartHelp &help : quickStartHelp())
+        parser.addOption(QCommandLineOption(help.names, help.description, help.valueName));
     // Qt's own options (-platform and the like) pass through to the application.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     Options options;
@@ -64,11 +68,84 @@ Options parseOptions(int argc, char **argv)
     return options;
 }
 
+volatile std::sig_atomic_t endRequested = 0;
+
+void requestEnd(int)
+{
+    endRequested = 1;
+}
+
+// SIGTERM and SIGINT end the program as a confirmed close would, without the question, so the
+// duel log reaches its file. The handler only sets a flag; the event loop looks at it.
+void endOnSignals(AppContext &ctx)
+{
+    std::signal(SIGTERM, requestEnd);
+    std::signal(SIGINT, requestEnd);
+    auto *poll = new QTimer(&ctx);
+    QObject::connect(poll, &QTimer::timeout, &ctx, [&ctx, poll] {
+        if (!endRequested)
+            return;
+        poll->stop();
+        shutDown(ctx);
+        QApplication::exit(0);
+    });
+    poll->start(100);
+}
+
+void printLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+// Until a quick start has listened or connected, its messages go to stderr: no box may wait for
+// a user who started the program from a script. Everything else goes to the windows.
+class QuickStartPrompt : public UserPrompt {
+public:
+    explicit QuickStartPrompt(UserPrompt &windows)
+        : m_windows(windows)
+    {}
+    bool toStderr = false;
+
+    void showMessage(const QString &text, const QString &caption) override
+    {
+        if (toStderr)
+            printLine(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        else
+            m_windows.showMessage(text, caption);
+    }
+    bool askYesNo(const QString &text, const QString &caption) override
+    {
+        return m_windows.askYesNo(text, caption);
+    }
+    std::optional<QString> askText(const QString &prompt, const QString &title,
+                                   const QString &initial) override
+    {
+        return m_windows.askText(prompt, title, initial);
+    }
+    QString openFileName(const QString &caption, const QString &startPath,
+                         const QString &filter) override
+    {
+        return m_windows.openFileName(caption, startPath, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &startPath,
+                         const QString &filter) override
+    {
+        return m_windows.saveFileName(caption, startPath, filter);
+    }
+
+private:
+    UserPrompt &m_windows;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const Options options = parseOptions(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QuickStartParse quick = parseQuickStart(arguments);
+    const Options options = parseOptions(quick.rest);
     if (options.help) {
         std::fputs(qPrintable(options.helpText), stdout);
         return 0;
@@ -77,8 +154,8 @@ int main(int argc, char **argv)
         std::printf("Tavlora %s\n", qPrintable(appVersion()));
         return 0;
     }
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(options.error));
+    if (!options.error.isEmpty() || !quick.error.isEmpty()) {
+        printLine(options.error.isEmpty() ? quick.error : options.error);
         return 2;
     }
 
@@ -103,17 +180,40 @@ int main(int argc, char **argv)
     if (folder.isUserFolder || !QDir(folder.path + QStringLiteral("/sets")).exists())
         fillFromBundledData(QStringLiteral(":/bundled"), folder.path);
 
-    QtUserPrompt prompt;
+    QtUserPrompt windowPrompt;
+    QuickStartPrompt prompt(windowPrompt);
+    prompt.toStderr = quick.options.active();
     SystemClock clock;
     MtRandomSource random(std::random_device{}());
     DesktopUrlOpener urls;
     NetworkPageLoader browser;
     AppContext ctx(folder.path, {&prompt, &clock, &random, &urls});
+    ctx.quickStart = quick.options.active();
+    const QuickStartDeck deck = findQuickStartDeck(
+        quick.options, folder.path, ctx.settings.ReadSetting(QStringLiteral("lastdeck")),
+        QDir::currentPath());
+    if (!deck.error.isEmpty()) {
+        printLine(deck.error);
+        return 2;
+    }
+    endOnSignals(ctx);
 
     MainWindow window(ctx, browser);
-    prompt.setParentWindow(&window);
+    windowPrompt.setParentWindow(&window);
     window.startUp();
     if (readOnly)
         ctx.ShowMessage(readOnlyFolderMessage(folder.path));
+    if (ctx.quickStart) {
+        // A scripted start reads how the connection goes from stderr.
+        QObject::connect(&ctx.connection, &DuelConnection::listenStatusChanged, &printLine);
+        QObject::connect(&ctx.connection, &DuelConnection::connectStatusChanged, &printLine);
+        QObject::connect(&ctx.duel, &DuelState::opponentNameChanged, [](const QString &name) {
+            printLine(QStringLiteral("Your Opponent is ") + name);
+        });
+    }
+    const QString refused = applyQuickStart(ctx, quick.options, deck.path);
+    if (!refused.isEmpty())
+        printLine(refused);
+    prompt.toStderr = false;
     return app.exec();
 }

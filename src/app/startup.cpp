@@ -57,7 +57,8 @@ QString readStartupSettings(AppContext &ctx)
     const QString firsttime = s.ReadSetting(QStringLiteral("firsttime"));
     ctx.user.UserName = s.ReadSetting(QStringLiteral("username"));
     if (ctx.user.UserName.isEmpty()) {
-        ctx.ShowMessage(StartupText::SetUsername);
+        if (!ctx.quickStart)
+            ctx.ShowMessage(StartupText::SetUsername);
         ctx.user.UserName = QStringLiteral("Newbie");
         s.WriteSetting(QStringLiteral("username"), ctx.user.UserName);
     }
@@ -96,6 +97,9 @@ void writeWelcomeLines(AppContext &ctx)
 
 AfterStart dailyUpdateCheck(AppContext &ctx)
 {
+    // A quick start leaves the day's check to the next ordinary start.
+    if (ctx.quickStart)
+        return AfterStart::DeckEditor;
     const QString updateday = ctx.settings.ReadSetting(QStringLiteral("updateday"));
     const int today = ctx.clock().now().date().day();
     const QString todayText = QString::number(today);
@@ -112,7 +116,8 @@ AfterStart dailyUpdateCheck(AppContext &ctx)
 
 void firstRunNotices(AppContext &ctx, const QString &firsttime)
 {
-    if (!firsttime.isEmpty())
+    // A quick start keeps them for the next ordinary start.
+    if (!firsttime.isEmpty() || ctx.quickStart)
         return;
     ctx.ShowMessage(StartupText::FirstTime);
     ctx.ShowMessage(StartupText::PleaseRead);

@@ -23,8 +23,8 @@ quint8 chatAlphaFrom(const QString &chattrans);
 QString defaultMacro(int slot);
 
 // The settings part of start-up: chattrans and lang, the nine macros, the user name (with the
-// notice when none is set) and the wallpaper, defaults written back. Returns the "firsttime"
-// value as read, for the first-run notices at the end of start-up.
+// notice when none is set, not on a quick start) and the wallpaper, defaults written back. Returns
+// the "firsttime" value as read, for the first-run notices at the end of start-up.
 QString readStartupSettings(AppContext &ctx);
 
 // The four welcome lines of the log.
@@ -32,10 +32,11 @@ void writeWelcomeLines(AppContext &ctx);
 
 enum class AfterStart { UpdateWindow, DeckEditor };
 // The daily update check: decides whether the update window or the deck editor opens, writing
-// "updateday" as needed.
+// "updateday" as needed. A quick start skips the check: the deck editor.
 AfterStart dailyUpdateCheck(AppContext &ctx);
 
-// The first-run notices and help page when "firsttime" was empty; then firsttime = "no".
+// The first-run notices and help page when "firsttime" was empty; then firsttime = "no". A quick
+// start shows none of them and leaves "firsttime" alone.
 void firstRunNotices(AppContext &ctx, const QString &firsttime);
 
 // The default duel log file name for the start time.
