@@ -14,8 +14,6 @@
 
 namespace tavlora {
 
-namespace {
-
 // The new life points go to the opponent first, then the line that explains them.
 void setLifePoints(TablePlay &play, qint16 value, const QString &line)
 {
@@ -23,6 +21,8 @@ void setLifePoints(TablePlay &play, qint16 value, const QString &line)
     play.sender.SendToOpponent(QStringLiteral("nl~") + QString::number(value));
     play.logPlayer(line);
 }
+
+namespace {
 
 bool isPhase(int phase)
 {

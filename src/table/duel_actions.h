@@ -24,6 +24,9 @@ struct TablePlay;
 // never wrapped.
 qint16 clampLifePoints(qint64 value);
 
+// MyLP becomes value, "nl~" + value is sent and the player's name followed by line is logged.
+void setLifePoints(TablePlay &play, qint16 value, const QString &line);
+
 // The life-point steps of the HP and LP menus: a positive amount gains, a negative one loses.
 // Sends "nl~" with the new value and logs "<name> gains N LP (total LP)" or "<name> loses N LP
 // (total LP)", the total as held.
