@@ -14,6 +14,7 @@
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
 #include "decks/deck_maker_window.h"
+#include "table/calc_window.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
@@ -105,6 +106,8 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
         if (m_deckMaker)
             m_deckMaker->close();
         m_view->close();
+        if (m_calc)
+            m_calc->close();
     });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
                    FormDesign::MinHeight / FormDesign::TwipsPerPixel);
@@ -369,7 +372,7 @@ void MainWindow::buildMenus()
     addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
 
     // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss", "ShowCalc", "ShowCalc2"})
+    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
         m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
     bindCommands();
 }
@@ -475,6 +478,15 @@ void MainWindow::connectDuelCommands()
         on(item.name, [&play, amount = item.amount] { stepLifePoints(play, amount); });
     for (const char *item : {"HPCustom", "LPCustom"})
         on(QString::fromLatin1(item), [&play] { customLifePoints(play); });
+    // The calculator is not modal: one window, raised again when asked for again.
+    for (const char *item : {"ShowCalc", "ShowCalc2"})
+        on(QString::fromLatin1(item), [this] {
+            if (!m_calc)
+                m_calc = new CalcWindow(m_ctx.tablePlay, m_ctx.LanguageName, this);
+            m_calc->show();
+            m_calc->raise();
+            m_calc->activateWindow();
+        });
     for (qint16 phase = 1; phase < PhaseCount; ++phase)
         on(QString::fromLatin1(Phases[size_t(phase - 1)].item),
            [&play, phase] { JumpPhase(play, phase); });
@@ -623,10 +635,13 @@ void MainWindow::startUp()
 
     if (m_ctx.settings.ReadSetting(QStringLiteral("autoverify")) == u"1")
         emit verifyRequested();
-    if (dailyUpdateCheck(m_ctx) == AfterStart::UpdateWindow)
-        emit updateWindowRequested();
-    else
-        emit deckEditorRequested();
+    // A quick start goes straight to its duel.
+    if (!m_ctx.quickStart) {
+        if (dailyUpdateCheck(m_ctx) == AfterStart::UpdateWindow)
+            emit updateWindowRequested();
+        else
+            emit deckEditorRequested();
+    }
     firstRunNotices(m_ctx, firsttime);
 }
 

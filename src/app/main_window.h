@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 class QAction;
@@ -18,6 +19,7 @@ class QTextEdit;
 namespace tavlora {
 
 class AppContext;
+class CalcWindow;
 class ConnectWindow;
 class DeckMakerWindow;
 class HandListView;
@@ -125,6 +127,7 @@ private:
     QTimer m_timer2;
     DeckMakerWindow *m_deckMaker = nullptr;
     ViewWindow *m_view = nullptr;
+    QPointer<CalcWindow> m_calc;
     ConnectWindow *m_connectWindow = nullptr;
     ListenWindow *m_listenWindow = nullptr;
 };
