@@ -50,6 +50,8 @@ QLineEdit *DuelStartWindow::addAddressBox()
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("Text1"));
     m_address->setReadOnly(true);
+    // It can be selected and copied, but typing starts in the window's own boxes.
+    m_address->setFocusPolicy(Qt::ClickFocus);
     return m_address;
 }
 
