@@ -74,11 +74,11 @@ protected:
         ctx.table.HandCards().append(card(HandCard, 10));
 
         // Connected after the context's own receiver: sees what it holds once it has read.
-        QObject::connect(&ctx.session, &Session::received, &ctx,
-                         [this](Peer, const QByteArray &bytes) {
-                             largestRead = std::max(largestRead, bytes.size());
-                             mostHeld = std::max(mostHeld, ctx.connection.receiveLoop().reader().pending());
-                         });
+        QObject::connect(
+            &ctx.session, &Session::received, &ctx, [this](Peer, const QByteArray &bytes) {
+                largestRead = std::max(largestRead, bytes.size());
+                mostHeld = std::max(mostHeld, ctx.connection.receiveLoop().reader().pending());
+            });
         peer = connectOpponent(ctx);
         ASSERT_TRUE(peer);
         QObject::connect(peer.get(), &QTcpSocket::readyRead, peer.get(),
