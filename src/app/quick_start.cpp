@@ -1,6 +1,7 @@
 #include "quick_start.h"
 
 #include "app/app_context.h"
+#include "app/settings_rules.h"
 #include "cards/file_util.h"
 #include "decks/deck_list.h"
 #include "decks/deck_loader.h"
@@ -30,8 +31,7 @@ std::optional<quint16> portValue(const QString &text)
 // The settings window's rule for a user name.
 bool isUserName(const QString &name)
 {
-    return !trimBlanks(name).isEmpty() && IsPlainText(name) &&
-           name.compare(QStringLiteral("game"), Qt::CaseInsensitive) != 0;
+    return IsPlainText(name) && isRealUserName(name);
 }
 
 bool isReadableDeck(const QString &path)

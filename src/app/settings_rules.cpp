@@ -1,0 +1,50 @@
+#include "settings_rules.h"
+
+#include "cards/file_util.h"
+
+#include <algorithm>
+
+namespace tavlora {
+
+int clampChatAlpha(int value)
+{
+    return std::clamp(value, MinChatAlpha, MaxChatAlpha);
+}
+
+bool isRealUserName(const QString &name)
+{
+    const QString trimmed = trimBlanks(name);
+    return !trimmed.isEmpty() && trimmed.compare(QStringLiteral("game"), Qt::CaseInsensitive) != 0;
+}
+
+SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarget &target)
+{
+    SettingsSaveResult result;
+    // Stars mark a name as verified when shown, so a stored name may carry them.
+    const QString name = trimBlanks(QString(choice.name).remove(u'*'));
+    if (!IsPlainText(name))
+        return result;
+
+    target.wallpaperPath = choice.wallpaper;
+    target.chatAlpha = quint8(clampChatAlpha(choice.chatAlpha));
+    if (!isRealUserName(name)) {
+        target.user.UserName.clear();
+        result.outcome = SettingsOutcome::NotRealName;
+        return result;
+    }
+
+    const Settings &s = target.settings;
+    if (!target.opponentConnected && !target.user.UserVerified) {
+        target.user.UserName = name;
+        s.WriteSetting(QStringLiteral("username"), trimBlanks(choice.name));
+    }
+    result.wallpaperExists = FileExists(target.wallpaperPath);
+    s.WriteSetting(QStringLiteral("wallpaper"), choice.wallpaper);
+    s.WriteSetting(QStringLiteral("chattrans"), QString::number(target.chatAlpha));
+    s.WriteSetting(QStringLiteral("lang"), choice.language);
+    target.languageName = choice.language;
+    result.outcome = SettingsOutcome::Saved;
+    return result;
+}
+
+} // namespace tavlora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "base/local_user.h"
+#include "base/settings.h"
+
+#include <QString>
+
+namespace tavlora {
+
+namespace SettingsText {
+inline const QString InvalidName = QStringLiteral("Your Username isnt valid, A-Z, a-z, 0-9 please");
+inline const QString NotRealName = QStringLiteral("Nice Try, get a REAL username");
+} // namespace SettingsText
+
+// The undocked chat window's opacity as the settings window offers it: never so faint that the
+// window is lost, never fully opaque.
+constexpr int MinChatAlpha = 40;
+constexpr int MaxChatAlpha = 254;
+int clampChatAlpha(int value);
+
+// A name a player can go by: not blank, and not "game" in any case, the speaker of the table's own
+// lines in the log.
+bool isRealUserName(const QString &name);
+
+// What the settings window holds when it is saved.
+struct SettingsChoice {
+    QString name; // as typed; every "*" in it is dropped from the name in use
+    QString wallpaper;
+    int chatAlpha = 200;
+    QString language;
+};
+
+// The program-wide values saving changes, and the settings file it writes.
+struct SettingsTarget {
+    LocalUser &user;
+    QString &wallpaperPath;
+    quint8 &chatAlpha;
+    QString &languageName;
+    const Settings &settings;
+    bool opponentConnected = false;
+};
+
+enum class SettingsOutcome {
+    InvalidName, // nothing changed
+    NotRealName, // wallpaper path and opacity taken, the name in use emptied, nothing written
+    Saved,
+};
+
+struct SettingsSaveResult {
+    SettingsOutcome outcome = SettingsOutcome::InvalidName;
+    // The wallpaper names an existing file, to be shown now.
+    bool wallpaperExists = false;
+};
+
+// Saving the settings window, checks in order. A name is kept while an opponent is connected (they
+// know this player by it) and once verified; the other settings are saved all the same.
+SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarget &target);
+
+} // namespace tavlora
