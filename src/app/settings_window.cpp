@@ -1,0 +1,200 @@
+#include "settings_window.h"
+
+#include "app/app_context.h"
+#include "app/settings_rules.h"
+#include "base/language_captions_view.h"
+#include "cards/file_util.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+#include <array>
+#include <iterator>
+
+namespace tavlora {
+
+namespace {
+
+// Each caption the language file's section "settings" replaces, with the built-in one it falls
+// back to when the file goes away between two openings.
+struct Caption {
+    LanguageCaption language;
+    const char *builtIn;
+};
+constexpr Caption Captions[] = {
+    {{"Label1", "Label1"}, "Username:"},
+    {{"Label2", "Label2"}, "Wallpaper:"},
+    {{"Label6", "Label6"}, "Language:"},
+    {{"Label3", "Label3"}, "Chat Transparency:"},
+    {{"Label5", "Label5"}, "Windows 2000/XP Only"},
+    {{"browse", "Browse"}, "Browse"},
+    {{"command1", "Command1"}, "Save Settings and Exit"},
+    {{"command2", "Command2"}, "Browse"},
+    {{"title", nullptr}, "Settings"},
+};
+
+constexpr auto languageKeys()
+{
+    std::array<LanguageCaption, std::size(Captions)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = Captions[i].language;
+    return keys;
+}
+constexpr auto LanguageKeys = languageKeys();
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
+    : QWidget(mainWindow, Qt::Tool)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("settings"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto label = [this](const char *name) {
+        auto *control = named(new QLabel(this), name);
+        // A language file's caption is shown as written, never as markup.
+        control->setTextFormat(Qt::PlainText);
+        return control;
+    };
+    m_text1 = named(new QLineEdit(this), "Text1");
+    m_text2 = named(new QLineEdit(this), "Text2");
+    m_text3 = named(new QLineEdit(this), "Text3");
+    m_text2->installEventFilter(this);
+    // Wide enough for a path to read.
+    m_text2->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+    auto *browseButton = named(new QPushButton(this), "Browse");
+    auto *command2 = named(new QPushButton(this), "Command2");
+    auto *command1 = named(new QPushButton(this), "Command1");
+    command1->setDefault(true);
+    m_slider = named(new QSlider(Qt::Horizontal, this), "HScroll1");
+    // The whole byte range, so a move past either end visibly snaps back.
+    m_slider->setRange(0, 255);
+    m_label4 = label("Label4");
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(label("Label1"), 0, 0);
+    grid->addWidget(m_text1, 0, 1, 1, 2);
+    grid->addWidget(label("Label2"), 1, 0);
+    grid->addWidget(m_text2, 1, 1);
+    grid->addWidget(browseButton, 1, 2);
+    grid->addWidget(label("Label3"), 2, 0);
+    grid->addWidget(m_slider, 2, 1);
+    grid->addWidget(m_label4, 2, 2);
+    grid->addWidget(label("Label5"), 3, 1);
+    grid->addWidget(label("Label6"), 4, 0);
+    grid->addWidget(m_text3, 4, 1);
+    grid->addWidget(command2, 4, 2);
+    grid->addWidget(command1, 5, 0, 1, 3);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_slider, &QSlider::valueChanged, this, &SettingsWindow::setChatAlpha);
+    connect(browseButton, &QPushButton::clicked, this, &SettingsWindow::browseWallpaper);
+    connect(command2, &QPushButton::clicked, this, &SettingsWindow::browseLanguage);
+    connect(command1, &QPushButton::clicked, this, &SettingsWindow::saveAndExit);
+}
+
+void SettingsWindow::open()
+{
+    for (const Caption &caption : Captions) {
+        const QString text = QString::fromLatin1(caption.builtIn);
+        if (!caption.language.control)
+            setWindowTitle(text);
+        else if (auto *label = findChild<QLabel *>(QString::fromLatin1(caption.language.control)))
+            label->setText(text);
+        else if (auto *button =
+                     findChild<QAbstractButton *>(QString::fromLatin1(caption.language.control)))
+            button->setText(text);
+    }
+    applyLanguageCaptions(*this, m_ctx.LanguageName, QStringLiteral("settings"), LanguageKeys);
+
+    const bool verified = m_ctx.user.UserVerified;
+    m_text1->setEnabled(!verified);
+    m_text1->setReadOnly(verified);
+    m_text1->setText(m_ctx.user.UserName);
+    m_text2->setText(m_ctx.WallpaperPath);
+    m_text3->setText(m_ctx.LanguageName);
+    m_label4->setNum(int(m_ctx.ChatAlpha));
+    // Set even when unchanged, so the preview shows the value the window opens with.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(m_ctx.ChatAlpha);
+    setChatAlpha(m_ctx.ChatAlpha);
+
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::setChatAlpha(int value)
+{
+    const int alpha = clampChatAlpha(value);
+    if (alpha != m_slider->value()) {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(alpha);
+    }
+    m_label4->setNum(alpha);
+    setWindowOpacity(alpha / 255.0);
+}
+
+QString SettingsWindow::browse(const QString &preset)
+{
+    const QString start = FileExists(preset) ? preset : QString();
+    const QString chosen = m_ctx.prompt().openFileName(QStringLiteral("Browse"), start, QString());
+    // A cancelled dialog still hands back the name it was preset to.
+    return chosen.isEmpty() ? start : chosen;
+}
+
+void SettingsWindow::browseWallpaper()
+{
+    m_text2->setText(browse(m_ctx.programPath(QStringLiteral("playfields/default.gif"))));
+}
+
+void SettingsWindow::browseLanguage()
+{
+    m_text3->setText(browse(m_ctx.programPath(QStringLiteral("languages/english.txt"))));
+}
+
+void SettingsWindow::saveAndExit()
+{
+    const SettingsChoice choice{m_text1->text(), m_text2->text(), m_slider->value(),
+                                m_text3->text()};
+    const SettingsSaveResult result =
+        saveSettings(choice, {m_ctx.user, m_ctx.WallpaperPath, m_ctx.ChatAlpha, m_ctx.LanguageName,
+                              m_ctx.settings, m_ctx.session.opponentConnected()});
+    if (result.outcome == SettingsOutcome::InvalidName) {
+        m_ctx.ShowMessage(SettingsText::InvalidName);
+        return;
+    }
+    emit chatAlphaChanged(m_ctx.ChatAlpha);
+    if (result.outcome == SettingsOutcome::NotRealName) {
+        m_ctx.ShowMessage(SettingsText::NotRealName);
+        return;
+    }
+    if (result.wallpaperExists)
+        emit wallpaperChanged(m_ctx.WallpaperPath);
+    hide();
+}
+
+bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click into the wallpaper box browses as the button does.
+    if (watched == m_text2 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        browseWallpaper();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tavlora
