@@ -4,6 +4,7 @@
 #include "app/settings_rules.h"
 #include "base/language_captions_view.h"
 #include "cards/file_util.h"
+#include "cards/ini_file.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -71,6 +72,9 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
     m_text1 = named(new QLineEdit(this), "Text1");
     m_text2 = named(new QLineEdit(this), "Text2");
     m_text3 = named(new QLineEdit(this), "Text3");
+    // No more than settings.ini reads back, so what is saved survives a restart unchanged.
+    for (QLineEdit *box : {m_text1, m_text2, m_text3})
+        box->setMaxLength(IniFile::MaxValueLength);
     m_text2->installEventFilter(this);
     // Wide enough for a path to read.
     m_text2->setMinimumWidth(fontMetrics().averageCharWidth() * 40);

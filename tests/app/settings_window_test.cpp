@@ -89,6 +89,11 @@ TEST(SettingsWindow, OpensWithEveryControlFilledFromTheProgram)
     EXPECT_EQ(f.box("Text3")->text(), f.ctx.LanguageName);
     EXPECT_EQ(f.slider()->value(), 180);
     EXPECT_NEAR(f.window.windowOpacity(), 180 / 255.0, 0.01);
+    // A box holds no more than the settings file reads back.
+    for (const char *name : {"Text1", "Text2", "Text3"}) {
+        f.box(name)->setText(QString(800, u'a'));
+        EXPECT_EQ(f.box(name)->text().size(), 749) << name;
+    }
 
     // A verified name can no longer be edited.
     f.window.hide();
