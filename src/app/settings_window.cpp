@@ -129,7 +129,6 @@ void SettingsWindow::open()
     m_text1->setText(m_ctx.user.UserName);
     m_text2->setText(m_ctx.WallpaperPath);
     m_text3->setText(m_ctx.LanguageName);
-    m_label4->setNum(int(m_ctx.ChatAlpha));
     // Set even when unchanged, so the preview shows the value the window opens with.
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(m_ctx.ChatAlpha);
