@@ -129,8 +129,8 @@ TEST(SettingsWindow, TakesItsCaptionsFromTheLanguageFile)
     EXPECT_EQ(f.control<QLabel>("Label5")->textFormat(), Qt::PlainText);
 
     f.window.hide();
-    f.program.writeFile(QStringLiteral("languages/part.txt"), "[settings]\r\nlabel1=Nom:\r\n");
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/part.txt"));
+    f.program.writeFile(QStringLiteral("languages/partial.txt"), "[settings]\r\nlabel1=Nom:\r\n");
+    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/partial.txt"));
     f.window.open();
     EXPECT_EQ(f.caption("Label1"), u"Nom:");
     EXPECT_EQ(f.caption("Command1"), u"");
