@@ -211,8 +211,7 @@ TEST(VerifyPassword, MovedOutOfTheSettingsFileWithOrWithoutAStore)
 
 TEST(VerifyPassword, DesktopStoreWithoutASessionBusStoresNothing)
 {
-    // As on a machine without a desktop session: no store answers, and nothing falls back to a
-    // plain file.
+    // As on a machine without a desktop session: no store answers, and the store says so.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavlora-test-bus");
     KeychainSecretStore store;
     std::optional<SecretStore::Answer> wrote;
