@@ -6,10 +6,11 @@
 namespace tavlora {
 
 // Addresses of the maker's web service and of the sites the welcome lines point to. Only page
-// names and query keys are fixed by the program; the addresses themselves live here.
+// names and query keys are fixed by the program; the addresses themselves live here. The service
+// gets the verification password, so it is reached over https unless configured otherwise.
 struct WebConfig {
-    QString serviceBase = QStringLiteral("http://www.tavlora.example/");
-    QString newsSite = QStringLiteral("http://www.tavlora.example/news/");
+    QString serviceBase = QStringLiteral("https://www.tavlora.example/");
+    QString newsSite = QStringLiteral("https://www.tavlora.example/news/");
     QStringList strategySites = {QStringLiteral("http://www.kestrith-tactics.example/"),
                                  QStringLiteral("http://www.duelistsden.example/"),
                                  QStringLiteral("http://www.deckforge.example/")};

@@ -96,7 +96,7 @@ TEST(Startup, TheWindowIsLeftAsTheSequenceSaysWithFourWelcomeLines)
     const QStringList lines = ctx.log.plainText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("<Game> Tavlora V0.6.3 by Zanthor Loaded!"));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("<Game> Visit http://")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("<Game> Visit https://")));
     EXPECT_TRUE(lines[1].endsWith(
         QStringLiteral(" for updates and news. Clicking the links will bring up the sites.")));
     EXPECT_TRUE(lines[2].startsWith(
