@@ -198,3 +198,23 @@ TEST(ChatWindow, ControlsFollowTheWindowSize)
         EXPECT_EQ(f.in<QWidget>(w, "chatsend")->geometry(), c.send) << c.size.width();
     }
 }
+
+TEST(ChatWindow, AClickOnAWebLinkInEitherLogOpensIt)
+{
+    for (const bool undocked : {false, true}) {
+        ChatFixture f;
+        if (undocked)
+            f.window->DockChat();
+        LogView *view = undocked ? f.undockedLog() : f.mainLog();
+        f.ctx.log.AddToLog(QStringLiteral("see [link=http://news.example/a]"),
+                           QStringLiteral("Game"), false);
+        QCoreApplication::processEvents();
+        const QTextBlock line = f.ctx.log.document()->lastBlock().previous();
+        QTextCursor at(f.ctx.log.document());
+        at.setPosition(line.position() + int(line.text().indexOf(u"news")) + 1);
+        const QPoint point = view->cursorRect(at).center() + QPoint(2, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        ASSERT_EQ(f.program.urls.opened.size(), 1) << undocked;
+        EXPECT_EQ(f.program.urls.opened[0], QUrl(QStringLiteral("http://news.example/a")));
+    }
+}
