@@ -100,6 +100,9 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     // The card viewer shows itself when the viewer opens.
     m_view = new ViewWindow(m_ctx.viewer, this);
     connectGameMenu();
+    // The chat keys (F1..F9, F11) work while the undocked chat window is the active one too.
+    for (int i = 1; i <= 10; ++i)
+        m_chatWindow->addAction(action(QStringLiteral("Macro%1").arg(i)));
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_connectWindow->close();
         m_listenWindow->close();

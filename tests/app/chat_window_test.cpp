@@ -3,6 +3,7 @@
 #include "net/recording_sender.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -217,4 +218,20 @@ TEST(ChatWindow, AClickOnAWebLinkInEitherLogOpensIt)
         ASSERT_EQ(f.program.urls.opened.size(), 1) << undocked;
         EXPECT_EQ(f.program.urls.opened[0], QUrl(QStringLiteral("http://news.example/a")));
     }
+}
+
+TEST(ChatWindow, TheMacroKeysWorkInTheUndockedWindow)
+{
+    ChatFixture f;
+    f.window->DockChat();
+    f.chatWindow().activateWindow();
+    QApplication::setActiveWindow(&f.chatWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &f.chatWindow(); }));
+    QTest::keyClick(f.chatWindow().chatText(), Qt::Key_F2);
+    EXPECT_EQ(f.sent.toOpponent().filter(QStringLiteral("ch~<Ann>")),
+              QStringList{QStringLiteral("ch~<Ann> Heads!")});
+    QTest::keyClick(f.chatWindow().chatText(), Qt::Key_F11);
+    auto *editor = f.window->findChild<QWidget *>(QStringLiteral("MacroWindow"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
 }
