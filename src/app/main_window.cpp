@@ -733,8 +733,7 @@ void MainWindow::DockChat()
 {
     const bool docking = !m_ctx.ChatDocked;
     m_ctx.ChatDocked = docking;
-    for (QWidget *control : {static_cast<QWidget *>(m_chat), static_cast<QWidget *>(m_chatSend),
-                             static_cast<QWidget *>(m_chatText)})
+    for (QWidget *control : std::initializer_list<QWidget *>{m_chat, m_chatSend, m_chatText})
         control->setVisible(docking);
     if (docking) {
         m_chatWindow->logView()->showLog(false);

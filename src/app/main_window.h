@@ -21,12 +21,12 @@ namespace tavlora {
 class AppContext;
 class CalcWindow;
 class ChatWindow;
-class LogView;
-class MacroWindow;
 class ConnectWindow;
 class DeckMakerWindow;
 class HandListView;
 class ListenWindow;
+class LogView;
+class MacroWindow;
 class PageLoader;
 class PresenceReport;
 class TableView;
