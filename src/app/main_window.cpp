@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include "app/app_context.h"
+#include "app/chat_window.h"
 #include "app/connect_window.h"
 #include "app/hand_list_view.h"
 #include "app/listen_window.h"
+#include "app/macro_window.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
 #include "app/startup.h"
@@ -22,7 +24,6 @@
 #include "table/table_view.h"
 #include "table/view_window.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,7 +31,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTextEdit>
 
 namespace tavlora {
@@ -100,6 +100,9 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     // The card viewer shows itself when the viewer opens.
     m_view = new ViewWindow(m_ctx.viewer, this);
     connectGameMenu();
+    // The chat keys (F1..F9, F11) work while the undocked chat window is the active one too.
+    for (int i = 1; i <= 10; ++i)
+        m_chatWindow->addAction(action(QStringLiteral("Macro%1").arg(i)));
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_connectWindow->close();
         m_listenWindow->close();
@@ -108,6 +111,9 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
         m_view->close();
         if (m_calc)
             m_calc->close();
+        if (m_macroWindow)
+            m_macroWindow->close();
+        m_chatWindow->closeQuietly();
     });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
                    FormDesign::MinHeight / FormDesign::TwipsPerPixel);
@@ -189,16 +195,9 @@ void MainWindow::buildControls()
     connect(&m_ctx.table, &TableState::handChanged, this,
             [this] { m_handLabel->setText(m_ctx.table.handCaption()); });
 
-    m_chat = new QTextEdit(m_central);
-    m_chat->setObjectName(QStringLiteral("chat"));
-    m_chat->setReadOnly(true);
-    m_chat->setDocument(m_ctx.log.document());
-    m_chat->viewport()->installEventFilter(this);
-    m_chat->viewport()->setCursor(Qt::ArrowCursor);
-    connect(&m_ctx.log, &DuelLog::lineAdded, this, [this] {
-        QScrollBar *bar = m_chat->verticalScrollBar();
-        bar->setValue(bar->maximum());
-    });
+    m_chat = new LogView(m_ctx.log, m_central);
+    m_chat->showLog(true);
+    connect(m_chat, &LogView::doubleClicked, this, &MainWindow::DockChat);
 
     m_chatText = new QLineEdit(m_central);
     m_chatText->setObjectName(QStringLiteral("chattext"));
@@ -206,8 +205,18 @@ void MainWindow::buildControls()
     m_chatSend = new QPushButton(QStringLiteral("Send"), m_central);
     m_chatSend->setObjectName(QStringLiteral("chatsend"));
     placeTwips(m_chatSend, 9000, 6600, 735, 255);
-    connect(m_chatText, &QLineEdit::returnPressed, this, &MainWindow::sendChat);
-    connect(m_chatSend, &QPushButton::clicked, this, &MainWindow::sendChat);
+    connect(m_chatText, &QLineEdit::returnPressed, this, [this] { sendChat(m_chatText); });
+    connect(m_chatSend, &QPushButton::clicked, this, [this] { sendChat(m_chatText); });
+
+    m_chatWindow = new ChatWindow(m_ctx.log, m_ctx.LanguageName, this);
+    connect(m_chatWindow, &ChatWindow::sendRequested, this,
+            [this] { sendChat(m_chatWindow->chatText()); });
+    connect(m_chatWindow->logView(), &LogView::doubleClicked, this, &MainWindow::DockChat);
+    // Closing the undocked window brings the log back into this one rather than out of sight.
+    connect(m_chatWindow, &ChatWindow::closedByUser, this, [this] {
+        if (!m_ctx.ChatDocked && !m_shuttingDown)
+            DockChat();
+    });
 }
 
 QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
@@ -277,8 +286,15 @@ void MainWindow::buildMenus()
         connect(macro, &QAction::triggered, this,
                 [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
     }
-    addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
-            QKeySequence(QStringLiteral("F11")));
+    QAction *editMacros = addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
+                                  QKeySequence(QStringLiteral("F11")));
+    connect(editMacros, &QAction::triggered, this, [this] {
+        if (!m_macroWindow)
+            m_macroWindow = new MacroWindow(m_ctx, this);
+        m_macroWindow->show();
+        m_macroWindow->raise();
+        m_macroWindow->activateWindow();
+    });
 
     QMenu *gameplay = barMenu(QStringLiteral("gameplay"), QStringLiteral("GamePlay"));
     QMenu *handPlay =
@@ -418,8 +434,12 @@ void MainWindow::applyCommand(const QString &name)
         item->setCheckable(item->isCheckable() || state.checked);
         item->setChecked(state.checked);
     }
-    if (state.caption)
-        item->setText(*state.caption);
+    if (state.caption) {
+        // A macro's caption is the user's text: an "&" in it is shown, not taken as a mnemonic.
+        const bool typed = name.startsWith(QStringLiteral("Macro")) && name != u"Macro10";
+        item->setText(typed ? QString(*state.caption).replace(u'&', QStringLiteral("&&"))
+                            : *state.caption);
+    }
 }
 
 void MainWindow::connectDuelCommands()
@@ -703,23 +723,42 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     FormAResize();
 }
 
-void MainWindow::sendChat()
+void MainWindow::sendChat(QLineEdit *input)
 {
-    if (SendChat(m_ctx.log, m_ctx.notifier, m_ctx.user, m_chatText->text()))
-        m_chatText->clear();
+    if (SendChat(m_ctx.log, m_ctx.notifier, m_ctx.user, input->text()))
+        input->clear();
+}
+
+void MainWindow::DockChat()
+{
+    const bool docking = !m_ctx.ChatDocked;
+    m_ctx.ChatDocked = docking;
+    for (QWidget *control : std::initializer_list<QWidget *>{m_chat, m_chatSend, m_chatText})
+        control->setVisible(docking);
+    if (docking) {
+        m_chatWindow->logView()->showLog(false);
+        m_chat->showLog(true);
+        FormAResize();
+        m_chatWindow->closeQuietly();
+        m_chat->scrollToEnd();
+    } else {
+        m_chat->showLog(false);
+        m_chatWindow->setAlpha(m_ctx.ChatAlpha);
+        m_chatWindow->show();
+        m_chatWindow->logView()->showLog(true);
+        FormAResize();
+        m_chatWindow->logView()->scrollToEnd();
+    }
+}
+
+void MainWindow::setChatAlpha(quint8 alpha)
+{
+    m_ctx.ChatAlpha = alpha;
+    m_chatWindow->setAlpha(alpha);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_chat->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint docPoint =
-            mouse->position().toPoint() +
-            QPoint(m_chat->horizontalScrollBar()->value(), m_chat->verticalScrollBar()->value());
-        const int position = m_chat->document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
-        if (position >= 0)
-            m_ctx.log.clickAt(position);
-    }
     if (watched == m_text1->viewport() && event->type() == QEvent::MouseButtonPress) {
         QMenu *hp = menu(QStringLiteral("HP"));
         if (hp->isEnabled())

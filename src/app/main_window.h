@@ -20,10 +20,13 @@ namespace tavlora {
 
 class AppContext;
 class CalcWindow;
+class ChatWindow;
 class ConnectWindow;
 class DeckMakerWindow;
 class HandListView;
 class ListenWindow;
+class LogView;
+class MacroWindow;
 class PageLoader;
 class PresenceReport;
 class TableView;
@@ -51,7 +54,16 @@ public:
     // Closes every window, this one last but the chat window, without the quit question, and
     // ends the program.
     void ExitProgram();
+    // Moves the log, with its formatting, between this window and the chat window, which opens
+    // or closes with it; the log shows its newest line.
+    void DockChat();
+    ChatWindow *chatWindow() const { return m_chatWindow; }
 
+public slots:
+    // The chat window's opacity (0 clear .. 255 solid), applied at once.
+    void setChatAlpha(quint8 alpha);
+
+public:
     QAction *action(const QString &name) const;
     QMenu *menu(const QString &name) const;
     TableView *tableView() const { return m_table; }
@@ -95,7 +107,8 @@ private:
     void applyCommand(const QString &name);
     bool effectivelyEnabled(const QString &name) const;
     void placeTwips(QWidget *widget, int left, int top, int width, int height);
-    void sendChat();
+    // Sends the line typed in input (this window's or the chat window's) and clears it.
+    void sendChat(QLineEdit *input);
     // The Game menu's Connect and Listen: the connection's checks first, then the window; the
     // other window of the pair closes.
     void connectGameMenu();
@@ -120,7 +133,7 @@ private:
     QTextEdit *m_text2 = nullptr;
     QTextEdit *m_selectedCard = nullptr;
     QTextEdit *m_lastCardPlayed = nullptr;
-    QTextEdit *m_chat = nullptr;
+    LogView *m_chat = nullptr;
     QLineEdit *m_chatText = nullptr;
     QPushButton *m_chatSend = nullptr;
     QList<QLabel *> m_phaseLabels;
@@ -128,6 +141,8 @@ private:
     DeckMakerWindow *m_deckMaker = nullptr;
     ViewWindow *m_view = nullptr;
     QPointer<CalcWindow> m_calc;
+    ChatWindow *m_chatWindow = nullptr;
+    MacroWindow *m_macroWindow = nullptr;
     ConnectWindow *m_connectWindow = nullptr;
     ListenWindow *m_listenWindow = nullptr;
 };

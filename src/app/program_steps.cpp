@@ -3,17 +3,12 @@
 #include "app/app_context.h"
 #include "app/startup.h"
 #include "base/version.h"
+#include "chat/chat_input.h"
 
 namespace tavlora {
 
 namespace {
 const QString Game = QStringLiteral("Game");
-
-void setMacroCaptions(AppContext &ctx)
-{
-    for (int i = 0; i < 9; ++i)
-        ctx.commands.setCaption(QStringLiteral("Macro%1").arg(i + 1), ctx.Macros.value(i));
-}
 
 // Unloads the table controls of every card number (the template, 0, stays).
 void unloadTable(TableState &table)
@@ -63,7 +58,7 @@ QString startUpState(AppContext &ctx)
     ctx.duel.setOppLP(DuelState::StartingLP);
 
     const QString firsttime = readStartupSettings(ctx);
-    setMacroCaptions(ctx);
+    setMacroCaptions(ctx.commands, ctx.Macros);
 
     ctx.commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
     ctx.table.createEmptyZones();

@@ -1,8 +1,12 @@
 #include "chat_input.h"
 
+#include "base/commands.h"
 #include "base/local_user.h"
 #include "base/notifier.h"
+#include "base/settings.h"
 #include "chat/duel_log.h"
+
+#include <algorithm>
 
 namespace tavlora {
 
@@ -25,6 +29,31 @@ void SendMacro(DuelLog &log, const LocalUser &user, const QStringList &macros, i
     if (index < 0 || index >= macros.size())
         return;
     log.AddToLog(macros[index], user.UserName, true);
+}
+
+void setMacroCaptions(Commands &commands, const QStringList &macros)
+{
+    for (int i = 0; i < ChatLimits::MacroCount; ++i)
+        commands.setCaption(QStringLiteral("Macro%1").arg(i + 1), macros.value(i));
+}
+
+void saveMacros(const Settings &settings, Commands &commands, QStringList &macros,
+                const QStringList &texts)
+{
+    macros.resize(ChatLimits::MacroCount);
+    for (int i = 0; i < ChatLimits::MacroCount; ++i) {
+        macros[i] = texts.value(i);
+        settings.WriteSetting(QStringLiteral("slot%1").arg(i + 1), macros[i]);
+    }
+    setMacroCaptions(commands, macros);
+}
+
+ChatWindowLayout chatWindowLayout(QSize inner)
+{
+    const int w = inner.width();
+    const int h = inner.height();
+    const auto size = [](int value) { return std::max(0, value); };
+    return {size(w - 100), size(h - 890), w - 835, h - 820, size(w - 825), h - 890};
 }
 
 } // namespace tavlora
