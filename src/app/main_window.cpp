@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "app/about_window.h"
 #include "app/app_context.h"
 #include "app/chat_window.h"
 #include "app/connect_window.h"
@@ -8,7 +9,10 @@
 #include "app/macro_window.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
+#include "app/settings_window.h"
 #include "app/startup.h"
+#include "app/update_window.h"
+#include "app/verify_window.h"
 #include "base/version.h"
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
@@ -87,14 +91,13 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
-    // The deck editor opens at start-up (until the update window exists, in its place too) and
-    // from File > Deck.
+    // The deck editor opens at start-up (or after the update window) and from File > Deck.
     connect(this, &MainWindow::deckEditorRequested, this, [this] { deckMaker().showEditor(); });
-    connect(this, &MainWindow::updateWindowRequested, this, [this] { deckMaker().showEditor(); });
     connect(action(QStringLiteral("Deck")), &QAction::triggered, this,
             [this] { deckMaker().openFromMenu(); });
     connect(action(QStringLiteral("Settings2")), &QAction::triggered, this,
             &MainWindow::settingsWindowRequested);
+    connectWebWindows();
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
     connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
     // The card viewer shows itself when the viewer opens.
@@ -113,6 +116,9 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
             m_calc->close();
         if (m_macroWindow)
             m_macroWindow->close();
+        for (QWidget *window : std::initializer_list<QWidget *>{m_settings, m_verify, m_update})
+            if (window)
+                window->close();
         m_chatWindow->closeQuietly();
     });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
@@ -121,6 +127,56 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+namespace {
+// Shows a tool window that is made once, on first use.
+template <typename Window, typename Make> Window *showOnce(QPointer<Window> &window, Make make)
+{
+    if (!window)
+        window = make();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+} // namespace
+
+void MainWindow::connectWebWindows()
+{
+    connect(this, &MainWindow::settingsWindowRequested, this, [this] {
+        if (!m_settings) {
+            m_settings = new SettingsWindow(m_ctx, this);
+            connect(m_settings, &SettingsWindow::wallpaperChanged, this, &MainWindow::SetWallpaper);
+            connect(m_settings, &SettingsWindow::chatAlphaChanged, this, &MainWindow::setChatAlpha);
+        }
+        m_settings->open();
+    });
+    const auto verifyWindow = [this] {
+        if (!m_verify) {
+            m_verify = new VerifyWindow(m_ctx, m_secrets, this);
+            // No presence report while a verification waits for its answer.
+            connect(&m_verify->verification(), &Verification::waitingChanged, this,
+                    [this](bool waiting) { waiting ? m_timer2.stop() : m_timer2.start(); });
+        }
+        return m_verify.data();
+    };
+    connect(action(QStringLiteral("VerifyUsername")), &QAction::triggered, this,
+            [this, verifyWindow] { showOnce(m_verify, verifyWindow); });
+    connect(this, &MainWindow::verifyRequested, this,
+            [verifyWindow] { verifyWindow()->startAutoVerify(); });
+    const auto showUpdate = [this] {
+        showOnce(m_update, [this] {
+            auto *window = new UpdateWindow(m_ctx, this);
+            connect(window, &UpdateWindow::deckEditorRequested, this,
+                    &MainWindow::deckEditorRequested);
+            return window;
+        });
+    };
+    connect(this, &MainWindow::updateWindowRequested, this, showUpdate);
+    connect(action(QStringLiteral("CheckForUpdates")), &QAction::triggered, this, showUpdate);
+    connect(action(QStringLiteral("about2")), &QAction::triggered, this,
+            [this] { showOnce(m_about, [this] { return new AboutWindow(this); }); });
+}
 
 void MainWindow::placeTwips(QWidget *widget, int left, int top, int width, int height)
 {

@@ -2,6 +2,7 @@
 
 #include "app/duel_connection.h"
 #include "app/form_layout.h"
+#include "app/web_service.h"
 #include "table/play_actions.h"
 
 #include <QHash>
@@ -19,7 +20,11 @@ class QTextEdit;
 namespace tavlora {
 
 class AppContext;
+class AboutWindow;
 class CalcWindow;
+class SettingsWindow;
+class UpdateWindow;
+class VerifyWindow;
 class ChatWindow;
 class ConnectWindow;
 class DeckMakerWindow;
@@ -112,6 +117,8 @@ private:
     // The Game menu's Connect and Listen: the connection's checks first, then the window; the
     // other window of the pair closes.
     void connectGameMenu();
+    // The settings, verification, update and about windows, each made on first use.
+    void connectWebWindows();
     void openDuelWindow(ConnectionWindow which);
 
     AppContext &m_ctx;
@@ -141,6 +148,12 @@ private:
     DeckMakerWindow *m_deckMaker = nullptr;
     ViewWindow *m_view = nullptr;
     QPointer<CalcWindow> m_calc;
+    QPointer<SettingsWindow> m_settings;
+    QPointer<VerifyWindow> m_verify;
+    QPointer<UpdateWindow> m_update;
+    QPointer<AboutWindow> m_about;
+    // Where the verification password is kept: the desktop's secret store.
+    KeychainSecretStore m_secrets;
     ChatWindow *m_chatWindow = nullptr;
     MacroWindow *m_macroWindow = nullptr;
     ConnectWindow *m_connectWindow = nullptr;

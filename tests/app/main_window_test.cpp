@@ -382,3 +382,43 @@ TEST(DuelCommands, PlaySurfaceMenusAndDrops)
     EXPECT_EQ(fresh.f.ctx.table.handRows(),
               (QStringList{QStringLiteral("Pale Moth"), QStringLiteral("Lumenmote Sprite")}));
 }
+
+TEST(MainWindow, EveryToolWindowOpensFromItsMenuItemOnce)
+{
+    TestProgram p;
+    prepare(p);
+    MainWindow window(*p.ctx, p.browser);
+    window.show();
+    const struct {
+        const char *item;
+        const char *window;
+    } cases[] = {
+        {"Settings2", "settings"},
+        {"ChangePlayField", "settings"},
+        {"VerifyUsername", "verifywindow"},
+        {"CheckForUpdates", "Update"},
+        {"about2", "about"},
+        {"ShowCalc", "calc"},
+        {"ShowCalc2", "calc"},
+        {"connect2", "connect3"},
+        {"Listenwindow2", "listenwindow"},
+    };
+    // The duel windows need a deck; the others need nothing.
+    p.ctx->duel.setDeckLoaded(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction *item = window.action(QString::fromLatin1(c.item));
+        ASSERT_TRUE(item);
+        item->trigger();
+        const QList<QWidget *> shown =
+            window.findChildren<QWidget *>(QString::fromLatin1(c.window));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first()->isVisible());
+        // Asked for again, the same window comes to the front.
+        item->trigger();
+        EXPECT_EQ(window.findChildren<QWidget *>(QString::fromLatin1(c.window)).size(), 1);
+        shown.first()->hide();
+    }
+    // Closing the main window closes them all.
+    emit window.closeOtherWindows();
+}
