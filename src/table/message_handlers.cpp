@@ -258,7 +258,9 @@ void control(TablePlay &play, QStringView fields)
     const auto senderTakes = flag(parts->second);
     if (!senderTakes || !open(play, n))
         return;
-    const bool mine = !*senderTakes;
+    // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
+    // watcher would ignore its later flips and removal as if it were its own.
+    const bool mine = !*senderTakes && !play.watching();
     play.table.TableCards().modify(*n, [mine](CardRecord &c) { c.controlled = mine; });
     play.table.updateSlot(*n, [mine](TableSlot &s) {
         s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();

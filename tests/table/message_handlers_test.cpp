@@ -198,6 +198,21 @@ TEST(TableMessages, AFaceDownCardIsAskedForWhereItMayBeSeen)
     EXPECT_EQ(f.sent.toOpponent(), QStringList({"si~71"}));
 }
 
+TEST(TableMessages, AWatcherKeepsACardGivenAwayAsAMirror)
+{
+    // The duellist it watches gives card 5 to the other: the watcher still follows its flip and
+    // its removal, and shows it with the opponent's border.
+    TableFixture f;
+    f.ctx.session.setWatcherMode(true);
+    for (const char *body : {"lc~5~Pale Moth:lob", "fc~5~0", "co~5:0", "fc~5~1"})
+        receive(f, QString::fromLatin1(body));
+    EXPECT_FALSE(f.ctx.table.TableCards()[5].controlled);
+    EXPECT_TRUE(f.ctx.table.TableCards()[5].faceDown);
+    EXPECT_EQ(f.ctx.table.slot(5).borderColor, TableColors::opponentBorder());
+    receive(f, QStringLiteral("rc~5"));
+    EXPECT_FALSE(f.ctx.table.ControlExists(5));
+}
+
 TEST(TableMessages, SiNeverRevealsAHiddenCard)
 {
     TableFixture f;                           // the host: its cards are 1..60
