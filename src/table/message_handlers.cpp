@@ -218,11 +218,13 @@ void zone(TablePlay &play, QStringView fields)
         *column >= TableGeometry::Columns || !open(play, n))
         return;
     play.table.setZoneGrid(*row, *column, qint16(*n));
+    // The zone alone: the owner's "mv~" says where the card lies. Placing it here again would
+    // stagger an overlapping card with this side's own dice, and move a card whose new
+    // controller only took its zone and left it where it was.
     play.table.TableCards().modify(*n, [&](CardRecord &c) {
         c.row = *row;
         c.column = *column;
     });
-    PlaceInZone(play, *n);
 }
 
 void removeCard(TablePlay &play, QStringView fields)
