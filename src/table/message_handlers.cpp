@@ -288,8 +288,11 @@ void learnIdentity(TablePlay &play, QStringView fields)
     if (!parts)
         return;
     const auto n = tableNumber(parts->first);
-    // Only the opponent's own numbers: its answer never renames a card of this player's.
-    if (!n || (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo) ||
+    // Only the opponent's own numbers: its answer never renames a card of this player's. A
+    // watcher holds no card and hears the answers of both duellists, for either half.
+    if (!n ||
+        (!play.watching() &&
+         (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo)) ||
         !open(play, n))
         return;
     const CardRecord told = namedCard(parts->second);

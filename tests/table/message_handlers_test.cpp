@@ -226,6 +226,15 @@ TEST(TableMessages, AWatcherKeepsACardGivenAwayAsAMirror)
     EXPECT_EQ(f.ctx.table.slot(5).borderColor, TableColors::opponentBorder());
     receive(f, QStringLiteral("rc~5"));
     EXPECT_FALSE(f.ctx.table.ControlExists(5));
+
+    // Turned face up, a card is named by its owner's answer, whichever half it is on: the
+    // watcher joined as a client, and hears the client's answers through the host it watches.
+    f.ctx.session.setMode(ConnectionMode::Client);
+    for (const char *body : {"lc~5~back:extras", "lc~65~back:extras", "fc~5~0", "fc~65~0",
+                             "ii~5~Pale Moth:lob", "ii~65~Unity Loom:lob"})
+        receive(f, QString::fromLatin1(body));
+    EXPECT_EQ(f.ctx.table.slot(5).nameCaption, u"Pale Moth");
+    EXPECT_EQ(f.ctx.table.slot(65).nameCaption, u"Unity Loom");
 }
 
 TEST(TableMessages, SiNeverRevealsAHiddenCard)
