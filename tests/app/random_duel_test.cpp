@@ -592,8 +592,10 @@ private:
         };
         leaks(m_client, m_seenByClient, true, false);
         leaks(m_host, m_seenByHost, false, true);
+        // The watcher hears both duellists: what one of them was told about a card it took
+        // (the owner's answer, the name in the line that gives it back) reaches it as well.
         if (m_watching)
-            leaks(m_watcher, {}, true, true);
+            leaks(m_watcher, m_seenByHost + m_seenByClient, true, true);
         return problems;
     }
 
