@@ -245,6 +245,26 @@ TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
     EXPECT_TRUE(ann.ctx.session.opponentConnected());
 }
 
+TEST(DuelConnection, AWatcherJoiningLateSeesCardsSidewaysAndTheirCounters)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int n = ann.drawAndPlay(PlayMode::FaceDownSideways);
+    ann.ctx.duel.setActiveCard(qint16(n));
+    AddCounter(ann.ctx.tablePlay);
+    AddCounter(ann.ctx.tablePlay);
+    watch(cy, ann);
+    const TableSlot &seen = cy.ctx.table.slot(n);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cy.ctx.table.ControlExists(n) && seen.counterCaption == u"Counters: 2"; },
+        5000));
+    EXPECT_EQ(seen.rect, ann.ctx.table.slot(n).rect);
+    EXPECT_TRUE(seen.counterVisible);
+    EXPECT_TRUE(cy.ctx.table.TableCards()[n].horizontal);
+}
+
 TEST(DuelConnection, ASecondWatcherIsTurnedAwayAndTheFirstGetsTheTableAgain)
 {
     Duellist ann(QStringLiteral("Ann"));
