@@ -523,7 +523,9 @@ private:
                              .arg(b.nameCaption)
                              .arg(b.nameVisible)
                              .arg(who));
-                if (a.counterCaption != b.counterCaption || a.counterVisible != b.counterVisible)
+                // A hidden caption shows nothing, whatever its text.
+                if (a.counterVisible != b.counterVisible ||
+                    (a.counterVisible && a.counterCaption != b.counterCaption))
                     fail(QStringLiteral("card %1 counters '%2' for the host, '%3' for %4")
                              .arg(n)
                              .arg(a.counterCaption, b.counterCaption, who));
