@@ -269,6 +269,12 @@ QStringList DuelConnection::watcherStateTransfer() const
             bodies << QStringLiteral("lc~") + t + u'~' + card.name + u':' + card.set << place
                    << zone << QStringLiteral("fc~%1~0").arg(t);
         }
+        // The card's side and counters too, or the watcher's table differs from the duel's
+        // until the card is next turned or counted.
+        if (card.horizontal)
+            bodies << QStringLiteral("vh~%1~1").arg(t);
+        for (int i = 0; i < card.counters; ++i)
+            bodies << QStringLiteral("ac~") + t;
     }
     return bodies;
 }

@@ -101,7 +101,8 @@ QString attackTarget(const TablePlay &play, int column)
 
 QString attackerText(const TablePlay &play, const CardRecord &card)
 {
-    return play.user.UserName + QStringLiteral("`s ") + cardReference(card) +
+    // A face-down attacker is announced unnamed, as every line the opponent reads does.
+    return play.user.UserName + QStringLiteral("`s ") + seenRef(card) +
            QStringLiteral(" is attacking ") + play.duel.OpponentName() + QStringLiteral("`s ");
 }
 

@@ -218,11 +218,13 @@ void zone(TablePlay &play, QStringView fields)
         *column >= TableGeometry::Columns || !open(play, n))
         return;
     play.table.setZoneGrid(*row, *column, qint16(*n));
+    // The zone alone: the owner's "mv~" says where the card lies. Placing it here again would
+    // stagger an overlapping card with this side's own dice, and move a card whose new
+    // controller only took its zone and left it where it was.
     play.table.TableCards().modify(*n, [&](CardRecord &c) {
         c.row = *row;
         c.column = *column;
     });
-    PlaceInZone(play, *n);
 }
 
 void removeCard(TablePlay &play, QStringView fields)
@@ -258,7 +260,9 @@ void control(TablePlay &play, QStringView fields)
     const auto senderTakes = flag(parts->second);
     if (!senderTakes || !open(play, n))
         return;
-    const bool mine = !*senderTakes;
+    // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
+    // watcher would ignore its later flips and removal as if it were its own.
+    const bool mine = !*senderTakes && !play.watching();
     play.table.TableCards().modify(*n, [mine](CardRecord &c) { c.controlled = mine; });
     play.table.updateSlot(*n, [mine](TableSlot &s) {
         s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
@@ -284,8 +288,11 @@ void learnIdentity(TablePlay &play, QStringView fields)
     if (!parts)
         return;
     const auto n = tableNumber(parts->first);
-    // Only the opponent's own numbers: its answer never renames a card of this player's.
-    if (!n || (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo) ||
+    // Only the opponent's own numbers: its answer never renames a card of this player's. A
+    // watcher holds no card and hears the answers of both duellists, for either half.
+    if (!n ||
+        (!play.watching() &&
+         (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo)) ||
         !open(play, n))
         return;
     const CardRecord told = namedCard(parts->second);

@@ -114,7 +114,12 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
             s.nameCaption = card.name;
         });
     } else {
-        table.TableCards().modify(n, [](CardRecord &entry) { entry.controlled = true; });
+        // Counters stay with the table: a card back from the hand or the graveyard has none,
+        // as its mirror, which starts at none, shows.
+        table.TableCards().modify(n, [](CardRecord &entry) {
+            entry.controlled = true;
+            entry.counters = 0;
+        });
         const QString no = number(n);
         if (card.faceDown) {
             table.updateSlot(n, [](TableSlot &s) {

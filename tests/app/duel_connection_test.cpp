@@ -14,89 +14,6 @@
 using namespace tavlora;
 using namespace tavlora::test;
 
-namespace {
-
-const QStringList Pile{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow",
-                       "Barrowtender Ghoul"};
-
-// One program of a duel on this machine: the bundled cards, a deck of five different cards in
-// play, free ports, and every byte it receives kept.
-struct Duellist {
-    TestProgram program;
-    AppContext &ctx;
-    QByteArray received;
-
-    explicit Duellist(const QString &name)
-        : ctx(*program.ctx)
-    {
-        program.copyBundledData();
-        ctx.user.UserName = name;
-        ctx.session.ports = SessionPorts{0, 0};
-        QVector<CardRecord> pile;
-        for (const QString &card : Pile) {
-            pile.append(ctx.cards.LoadCardInfo(QStringLiteral("lob"), card, false));
-            pile.back().tableNo = qint16(pile.size());
-        }
-        ctx.table.DeckCards().assign(pile);
-        ctx.duel.setDeckLoaded(true);
-        QObject::connect(&ctx.session, &Session::received,
-                         [this](Peer, const QByteArray &bytes) { received += bytes; });
-    }
-
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
-            if (!b.text().isEmpty())
-                lines.append(b.text());
-        return lines;
-    }
-    bool logged(const QString &line) const { return logLines().contains(line); }
-    bool waitForLine(const QString &line) const
-    {
-        return QTest::qWaitFor([&] { return logged(line); }, 5000);
-    }
-    // Draws the top card and plays it; returns its table number.
-    int drawAndPlay(PlayMode mode)
-    {
-        DrawCard(ctx.tablePlay, false);
-        const int n = ctx.table.HandCards()[1].tableNo;
-        playFromHand(ctx.tablePlay, 0, mode);
-        return n;
-    }
-    QString tableName(int n) const { return ctx.table.TableCards()[n].name; }
-};
-
-// Host Ann and client Bob, connected and past the handshake.
-void connectDuel(Duellist &host, Duellist &client)
-{
-    ASSERT_TRUE(host.ctx.connection.Listen(false));
-    client.ctx.session.ports.host = host.ctx.session.opponentServerPort();
-    ASSERT_TRUE(client.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, false));
-    ASSERT_TRUE(client.waitForLine(QStringLiteral("<Game> Your Opponent is Ann")));
-    ASSERT_TRUE(host.waitForLine(QStringLiteral("<Game> Your Opponent is Bob")));
-}
-
-void watch(Duellist &watcher, Duellist &duellist)
-{
-    watcher.ctx.session.ports.watcher = duellist.ctx.session.watcherServerPort();
-    ASSERT_TRUE(watcher.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
-    ASSERT_TRUE(duellist.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
-}
-
-// The mirror of card n on the other side has settled.
-bool waitForMirror(const Duellist &side, int n, const QString &caption)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return side.ctx.table.ControlExists(n) && side.ctx.table.slot(n).visible &&
-                   side.ctx.table.slot(n).nameCaption == caption;
-        },
-        5000);
-}
-
-} // namespace
-
 TEST(DuelConnection, TheHandshakeGreetsBothSidesAndNumbersEachHalf)
 {
     Duellist ann(QStringLiteral("Ann"));
@@ -326,6 +243,26 @@ TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
     EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(ann.ctx.session.opponentConnected());
+}
+
+TEST(DuelConnection, AWatcherJoiningLateSeesCardsSidewaysAndTheirCounters)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int n = ann.drawAndPlay(PlayMode::FaceDownSideways);
+    ann.ctx.duel.setActiveCard(qint16(n));
+    AddCounter(ann.ctx.tablePlay);
+    AddCounter(ann.ctx.tablePlay);
+    watch(cy, ann);
+    const TableSlot &seen = cy.ctx.table.slot(n);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cy.ctx.table.ControlExists(n) && seen.counterCaption == u"Counters: 2"; },
+        5000));
+    EXPECT_EQ(seen.rect, ann.ctx.table.slot(n).rect);
+    EXPECT_TRUE(seen.counterVisible);
+    EXPECT_TRUE(cy.ctx.table.TableCards()[n].horizontal);
 }
 
 TEST(DuelConnection, ASecondWatcherIsTurnedAwayAndTheFirstGetsTheTableAgain)

@@ -2,12 +2,15 @@
 
 #include "app/program_folder.h"
 #include "chat/duel_log.h"
+#include "table/hand_actions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
+
+#include <gtest/gtest.h>
 
 namespace tavlora::test {
 
@@ -197,6 +200,76 @@ std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx)
     if (!QTest::qWaitFor([&] { return ctx.session.opponentConnected(); }, 5000))
         return nullptr;
     return peer;
+}
+
+const QStringList DuelPile{QStringLiteral("Pale Moth"), QStringLiteral("Mirrorfin Carp"),
+                           QStringLiteral("Lumenmote Sprite"), QStringLiteral("Gale Sparrow"),
+                           QStringLiteral("Barrowtender Ghoul")};
+
+Duellist::Duellist(const QString &name, const QStringList &pile)
+    : ctx(*program.ctx)
+{
+    program.copyBundledData();
+    ctx.user.UserName = name;
+    ctx.session.ports = SessionPorts{0, 0};
+    QVector<CardRecord> cards;
+    for (const QString &card : pile) {
+        cards.append(ctx.cards.LoadCardInfo(QStringLiteral("lob"), card, false));
+        cards.back().tableNo = qint16(cards.size());
+    }
+    ctx.table.DeckCards().assign(cards);
+    ctx.duel.setDeckLoaded(true);
+    QObject::connect(&ctx.session, &Session::received,
+                     [this](Peer, const QByteArray &bytes) { received += bytes; });
+}
+
+QStringList Duellist::logLines() const
+{
+    QStringList lines;
+    for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            lines.append(b.text());
+    return lines;
+}
+
+bool Duellist::waitForLine(const QString &line) const
+{
+    return QTest::qWaitFor([&] { return logged(line); }, 5000);
+}
+
+int Duellist::drawAndPlay(PlayMode mode)
+{
+    DrawCard(ctx.tablePlay, false);
+    const int n = ctx.table.HandCards()[1].tableNo;
+    playFromHand(ctx.tablePlay, 0, mode);
+    return n;
+}
+
+void connectDuel(Duellist &host, Duellist &client)
+{
+    const QString opponentIs = QStringLiteral("<Game> Your Opponent is ");
+    ASSERT_TRUE(host.ctx.connection.Listen(false));
+    client.ctx.session.ports.host = host.ctx.session.opponentServerPort();
+    ASSERT_TRUE(client.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, false));
+    ASSERT_TRUE(client.waitForLine(opponentIs + host.ctx.user.UserName));
+    ASSERT_TRUE(host.waitForLine(opponentIs + client.ctx.user.UserName));
+}
+
+void watch(Duellist &watcher, Duellist &duellist)
+{
+    watcher.ctx.session.ports.watcher = duellist.ctx.session.watcherServerPort();
+    ASSERT_TRUE(watcher.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
+    ASSERT_TRUE(duellist.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
+}
+
+bool waitForMirror(const Duellist &side, int n, const QString &caption)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return side.ctx.table.ControlExists(n) && side.ctx.table.slot(n).visible &&
+                   side.ctx.table.slot(n).nameCaption == caption;
+        },
+        5000);
 }
 
 CardRecord cardNamed(const QString &name, int tableNo)

@@ -4,6 +4,7 @@
 #include "base/random_source.h"
 #include "base/services.h"
 #include "net/recording_sender.h"
+#include "table/play_actions.h"
 #include "table/table_play.h"
 
 #include <QDateTime>
@@ -121,6 +122,33 @@ struct TableFixture {
     QStringList tableMessages() const;
     void clearRecords();
 };
+
+// The standard pile of a duellist in the loopback duel tests.
+extern const QStringList DuelPile;
+
+// One program of a duel on this machine: the bundled cards, a deck of the pile's cards (any set)
+// in play, free ports, and every byte it receives kept.
+struct Duellist {
+    TestProgram program;
+    AppContext &ctx;
+    QByteArray received;
+
+    explicit Duellist(const QString &name, const QStringList &pile = DuelPile);
+
+    QStringList logLines() const;
+    bool logged(const QString &line) const { return logLines().contains(line); }
+    bool waitForLine(const QString &line) const;
+    // Draws the top card and plays it; returns its table number.
+    int drawAndPlay(PlayMode mode);
+    QString tableName(int n) const { return ctx.table.TableCards()[n].name; }
+};
+
+// Host and client, connected and past the handshake (the host is called Ann, the client Bob).
+void connectDuel(Duellist &host, Duellist &client);
+// The watcher connects to the duellist's watcher port and is greeted.
+void watch(Duellist &watcher, Duellist &duellist);
+// The mirror of card n on the other side has settled.
+bool waitForMirror(const Duellist &side, int n, const QString &caption);
 
 // A card record with only a name and a table number, for zone tests.
 CardRecord cardNamed(const QString &name, int tableNo = 0);

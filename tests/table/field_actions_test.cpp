@@ -239,6 +239,13 @@ TEST(FieldMenu, TheAttackMenuListsTheOpponentsOccupiedMonsterZones)
     EXPECT_FALSE(menu.isVisible("Slot1(1)"));
     EXPECT_TRUE(menu.isVisible("Slot1(2)"));
     EXPECT_EQ(menu.state("Slot1(2)").caption, QStringLiteral("Brightwater Sentinel"));
+
+    // A face-down attacker stays unnamed.
+    f.ctx.table.TableCards().modify(Field::Sentinel, [](CardRecord &c) { c.faceDown = true; });
+    f.takeSent();
+    AttackLP(f.play);
+    EXPECT_EQ(f.takeSent(), QStringList({"ch~<Game> Ann`s {card='Face Down Card' set='extras'} is "
+                                         "attacking Bob`s LP"}));
 }
 
 TEST(FieldFlip, TurnsTheCardAndAsksForAnUnseenOnesName)

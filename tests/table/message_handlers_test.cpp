@@ -103,8 +103,8 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
              EXPECT_EQ(table.ZoneGrid(1, 3), 65);
              EXPECT_EQ(entry().row, 1);
              EXPECT_EQ(entry().column, 3);
-             EXPECT_EQ(slot().rect.topLeft(),
-                       QPoint(TableGeometry::ColumnLeft[3], TableGeometry::RowTop[1]));
+             // The zone alone: where the card lies is the owner's "mv~" to tell.
+             EXPECT_EQ(slot().rect.topLeft(), QPoint(1236, -20));
          }},
         {"vh~65~1",
          [&] {
@@ -196,6 +196,45 @@ TEST(TableMessages, AFaceDownCardIsAskedForWhereItMayBeSeen)
     receive(f, QStringLiteral("lc~71~back:extras"));
     receive(f, QStringLiteral("co~71:0"));
     EXPECT_EQ(f.sent.toOpponent(), QStringList({"si~71"}));
+}
+
+TEST(TableMessages, TheOwnersPlaceOfACardStandsWhenItsZoneArrives)
+{
+    // The owner staggered card 65 off its occupied zone and told both; the mirror, where 64
+    // lies on that zone too, keeps the place it was told rather than staggering on its own.
+    TableFixture f;
+    const QPoint zone(TableGeometry::ColumnLeft[1], TableGeometry::RowTop[1]);
+    const QString at = QStringLiteral("~%1:%2").arg(zone.x()).arg(zone.y());
+    const QStringList bodies{"lc~64~Pale Moth:lob", "mv~64" + at,      "m2~64~1:1",
+                             "lc~65~Pale Moth:lob", "mv~65~1500:1000", "m2~65~1:1"};
+    for (const QString &body : bodies)
+        receive(f, body);
+    EXPECT_EQ(f.ctx.table.slot(64).rect.topLeft(), zone);
+    EXPECT_EQ(f.ctx.table.slot(65).rect.topLeft(), QPoint(1500, 1000));
+}
+
+TEST(TableMessages, AWatcherKeepsACardGivenAwayAsAMirror)
+{
+    // The duellist it watches gives card 5 to the other: the watcher still follows its flip and
+    // its removal, and shows it with the opponent's border.
+    TableFixture f;
+    f.ctx.session.setWatcherMode(true);
+    for (const char *body : {"lc~5~Pale Moth:lob", "fc~5~0", "co~5:0", "fc~5~1"})
+        receive(f, QString::fromLatin1(body));
+    EXPECT_FALSE(f.ctx.table.TableCards()[5].controlled);
+    EXPECT_TRUE(f.ctx.table.TableCards()[5].faceDown);
+    EXPECT_EQ(f.ctx.table.slot(5).borderColor, TableColors::opponentBorder());
+    receive(f, QStringLiteral("rc~5"));
+    EXPECT_FALSE(f.ctx.table.ControlExists(5));
+
+    // Turned face up, a card is named by its owner's answer, whichever half it is on: the
+    // watcher joined as a client, and hears the client's answers through the host it watches.
+    f.ctx.session.setMode(ConnectionMode::Client);
+    for (const char *body : {"lc~5~back:extras", "lc~65~back:extras", "fc~5~0", "fc~65~0",
+                             "ii~5~Pale Moth:lob", "ii~65~Unity Loom:lob"})
+        receive(f, QString::fromLatin1(body));
+    EXPECT_EQ(f.ctx.table.slot(5).nameCaption, u"Pale Moth");
+    EXPECT_EQ(f.ctx.table.slot(65).nameCaption, u"Unity Loom");
 }
 
 TEST(TableMessages, SiNeverRevealsAHiddenCard)

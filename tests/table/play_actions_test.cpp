@@ -3,6 +3,7 @@
 #include "cards/card_panel.h"
 #include "net/session.h"
 #include "support/test_support.h"
+#include "table/field_actions.h"
 #include "table/play_actions.h"
 #include "table/table_state.h"
 
@@ -106,6 +107,18 @@ TEST(PlayFromHand, FaceUpAnnouncesTheCardInOrderAndShowsIt)
     EXPECT_FALSE(slot.picture.isNull());
     EXPECT_EQ(f.ctx.duel.ActiveCard(), 8);
     EXPECT_TRUE(f.play.lastCardPlayed.plainText().startsWith("Vellmoor Lancer"));
+}
+
+TEST(PlayFromHand, ACardBackFromTheTableLosesItsCounters)
+{
+    // It went to the hand with two counters; its mirror starts at none, so it does too.
+    TableFixture f;
+    f.giveHand({"Pale Moth"}, 7);
+    f.ctx.table.HandCards().modify(1, [](CardRecord &c) { c.counters = 2; });
+    playFromHand(f.play, 0, PlayMode::FaceUp);
+    EXPECT_EQ(f.ctx.table.TableCards()[7].counters, 0);
+    AddCounter(f.play);
+    EXPECT_EQ(f.ctx.table.slot(7).counterCaption, u"Counters: 1");
 }
 
 TEST(PlayFromHand, FaceDownCommandsNeverNameTheCard)

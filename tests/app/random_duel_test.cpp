@@ -1,0 +1,632 @@
+// Random duels over loopback: a seeded generator drives a host and a client (and, from early in
+// the duel on, a watcher of the host) through random legal actions of both players. After each
+// action settles, both tables and the watcher's must agree card by card, every card must be in
+// exactly one zone, and no byte that reached the other side may name a card hidden from it.
+//
+// CI runs a few fixed seeds. To rerun a failing seed, or run long while developing:
+//   TAVLORA_DUEL_SEED=1234 TAVLORA_DUEL_ACTIONS=20000 build/tests/app_tests
+//       --gtest_filter='RandomDuel.*'
+// (one command line).
+// TAVLORA_DUEL_SEED alone runs that one seed; TAVLORA_DUEL_ACTIONS alone runs the CI seeds
+// longer. A failure prints the seed, the index of the action and the actions before it.
+
+#include "support/test_support.h"
+#include "table/card_viewer.h"
+#include "table/duel_actions.h"
+#include "table/field_actions.h"
+#include "table/hand_actions.h"
+#include "table/move_actions.h"
+#include "table/play_actions.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+// Every name differs from the other side's and none holds another, so a name found in the bytes
+// names exactly one card.
+const QStringList HostPile{QStringLiteral("Pale Moth"),
+                           QStringLiteral("Mirrorfin Carp"),
+                           QStringLiteral("Lumenmote Sprite"),
+                           QStringLiteral("Gale Sparrow"),
+                           QStringLiteral("Barrowtender Ghoul"),
+                           QStringLiteral("Brassback Beetle"),
+                           QStringLiteral("Rite of the Drowned Bell"),
+                           QStringLiteral("Oath of Cinders"),
+                           QStringLiteral("Snare of Thorns"),
+                           QStringLiteral("Sinking Bog"),
+                           QStringLiteral("Kilnfire Acolyte"),
+                           QStringLiteral("Cinderpaw Hound")};
+const QStringList ClientPile{
+    QStringLiteral("Errant Cartographer"),  QStringLiteral("Gloomcarapace Crab"),
+    QStringLiteral("Moss-Backed Tortoise"), QStringLiteral("Vellmoor Lancer"),
+    QStringLiteral("Brinesong Naiad"),      QStringLiteral("Duskwing Imp"),
+    QStringLiteral("Unity Loom"),           QStringLiteral("Emberbrand Blade"),
+    QStringLiteral("Rust Chains"),          QStringLiteral("Ebb Tide Ambush"),
+    QStringLiteral("Bristleridge Boar"),    QStringLiteral("Skyreach Kestrel")};
+
+std::optional<quint32> envNumber(const char *name)
+{
+    bool ok = false;
+    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+bool shown(const Duellist &d, int n)
+{
+    return d.ctx.table.ControlExists(n) && d.ctx.table.slot(n).visible;
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+class RandomDuel {
+public:
+    explicit RandomDuel(quint32 seed)
+        : m_seed(seed)
+        , m_rng(seed)
+    {
+        m_host.program.random = MtRandomSource(seed * 2 + 1);
+        m_client.program.random = MtRandomSource(seed * 2 + 2);
+        m_watcher.program.random = MtRandomSource(seed * 2 + 3);
+    }
+
+    // Runs the duel; false (with the failure reported) at the first broken invariant.
+    bool run(int actions)
+    {
+        connectDuel(m_host, m_client);
+        if (::testing::Test::HasFatalFailure())
+            return false;
+        settle();
+        learnCards();
+        const int watcherJoins = actions / 10;
+        for (m_index = 0; m_index < actions; ++m_index) {
+            if (m_index == watcherJoins) {
+                watch(m_watcher, m_host);
+                if (::testing::Test::HasFatalFailure())
+                    return false;
+                m_watching = true;
+                m_trace.append(QStringLiteral("watcher joins"));
+            } else {
+                act();
+            }
+            settle();
+            QString problems = check();
+            if (!problems.isEmpty()) {
+                // A slow machine may still be delivering: look once more after a long wait.
+                QTest::qWait(500);
+                problems = check();
+            }
+            if (!problems.isEmpty()) {
+                ADD_FAILURE() << "seed " << m_seed << ", action " << m_index << ":\n"
+                              << problems.toStdString() << "\nactions up to it:\n"
+                              << m_trace.mid(std::max<qsizetype>(0, m_trace.size() - 40))
+                                     .join(u'\n')
+                                     .toStdString()
+                              << "\nrerun: TAVLORA_DUEL_SEED=" << m_seed
+                              << " TAVLORA_DUEL_ACTIONS=" << actions;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Card {
+        QString name;
+        bool hostOwns;
+    };
+
+    // Spins the event loop until no side has received anything for a while and no coin is in
+    // the air.
+    void settle()
+    {
+        qsizetype last = -1;
+        int quiet = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (quiet < 4 && timer.elapsed() < 5000) {
+            QTest::qWait(2);
+            const qsizetype total =
+                m_host.received.size() + m_client.received.size() + m_watcher.received.size();
+            const bool busy = m_host.ctx.coin.pending() || m_client.ctx.coin.pending();
+            quiet = total == last && !busy ? quiet + 1 : 0;
+            last = total;
+        }
+        for (Duellist *d : {&m_host, &m_client})
+            if (d->ctx.viewer.isOpen())
+                d->ctx.viewer.close();
+    }
+
+    // The cards of both decks by table number, as numbered for the duel.
+    void learnCards()
+    {
+        for (Duellist *d : {&m_host, &m_client}) {
+            const Zone &deck = d->ctx.table.DeckCards();
+            for (int i = 1; i <= deck.upperBound(); ++i)
+                m_cards[deck[i].tableNo] = Card{deck[i].name, d == &m_host};
+        }
+    }
+
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    // The table cards this side controls, or every card shown on its table.
+    QList<int> tableCards(const Duellist &d, bool ownOnly) const
+    {
+        QList<int> cards;
+        for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+            if (shown(d, n) && (!ownOnly || d.ctx.table.TableCards()[n].controlled))
+                cards.append(n);
+        return cards;
+    }
+
+    void note(const Duellist &d, const QString &what)
+    {
+        m_trace.append(QStringLiteral("%1: %2 %3").arg(m_index).arg(d.ctx.user.UserName, what));
+    }
+
+    // Makes a random card active: one this side controls, or any on its table. False for none.
+    bool activate(Duellist &d, bool ownOnly)
+    {
+        const QList<int> cards = tableCards(d, ownOnly);
+        if (cards.isEmpty())
+            return false;
+        const int n = cards[pick(int(cards.size()))];
+        d.ctx.duel.setActiveCard(qint16(n));
+        note(d, QStringLiteral("activates %1").arg(n));
+        return true;
+    }
+
+    int handRow(const Duellist &d)
+    {
+        return pick(std::max(1, d.ctx.table.HandCards().upperBound()));
+    }
+
+    void act()
+    {
+        Duellist &d = chance(50) ? m_host : m_client;
+        TablePlay &play = d.ctx.tablePlay;
+        const int hand = d.ctx.table.HandCards().upperBound();
+        using Step = std::pair<int, std::function<void()>>;
+        // Weights favour what fills the table, so the card commands have cards to act on.
+        const Step steps[] = {
+            {8,
+             [&] {
+                 const bool show = chance(20);
+                 note(d, show ? QStringLiteral("draws and shows") : QStringLiteral("draws"));
+                 const QVector<CardRecord> before = d.ctx.table.HandCards().cards();
+                 drawCommand(play, show);
+                 // Draw and Show names the card to everyone.
+                 for (const CardRecord &card : d.ctx.table.HandCards().cards())
+                     if (show && !before.contains(card))
+                         m_public.insert(card.name);
+             }},
+            {10,
+             [&] {
+                 const int row = handRow(d);
+                 const auto mode = PlayMode(pick(3));
+                 note(d, QStringLiteral("plays row %1 mode %2").arg(row).arg(int(mode)));
+                 playFromHand(play, row, mode);
+             }},
+            {6,
+             [&] {
+                 const QList<int> own = tableCards(d, true);
+                 if (own.isEmpty())
+                     return;
+                 const int n = own[pick(int(own.size()))];
+                 const QPoint to(DragGrip.x() + pick(9200), DragGrip.y() + pick(5900));
+                 note(d, QStringLiteral("drags %1 to %2,%3").arg(n).arg(to.x()).arg(to.y()));
+                 pressCard(play, n);
+                 dragCard(play, n, to);
+                 releaseCard(play, n);
+             }},
+            {5,
+             [&] {
+                 if (activate(d, true)) {
+                     note(d, QStringLiteral("flips"));
+                     FlipCardOver(play);
+                 }
+             }},
+            {4,
+             [&] {
+                 if (activate(d, true)) {
+                     note(d, QStringLiteral("turns"));
+                     TurnCardHorizontal(play);
+                 }
+             }},
+            {3,
+             [&] {
+                 if (activate(d, true)) {
+                     note(d, QStringLiteral("adds a counter"));
+                     AddCounter(play);
+                 }
+             }},
+            {2,
+             [&] {
+                 if (activate(d, true)) {
+                     note(d, QStringLiteral("removes a counter"));
+                     RemoveCounter(play);
+                 }
+             }},
+            {4,
+             [&] {
+                 if (activate(d, false)) {
+                     note(d, QStringLiteral("changes control"));
+                     ChangeOwnership(play);
+                 }
+             }},
+            {3,
+             [&] {
+                 if (!activate(d, false))
+                     return;
+                 const int column = pick(6);
+                 note(d, QStringLiteral("attacks %1").arg(column));
+                 if (column == 0) {
+                     AttackLP(play);
+                 } else {
+                     prepareCardInPlayMenu(play, d.ctx.duel.ActiveCard());
+                     attackSlot(play, column);
+                 }
+             }},
+            {5,
+             [&] {
+                 if (!activate(d, true))
+                     return;
+                 const int to = pick(3);
+                 const int n = d.ctx.duel.ActiveCard();
+                 note(d, QStringLiteral("moves the table card to %1").arg(to));
+                 if (to == 0)
+                     putTableCardInGraveyard(play);
+                 else if (to == 1)
+                     returnTableCardToHand(play);
+                 else
+                     removeTableCardFromGame(play);
+                 if (to == 2)
+                     m_removed.insert(n);
+             }},
+            {hand > 0 ? 4 : 0,
+             [&] {
+                 const int row = handRow(d);
+                 const int to = pick(3);
+                 note(d, QStringLiteral("moves hand row %1 to %2").arg(row).arg(to));
+                 const CardRecord card = d.ctx.table.HandCards()[row + 1];
+                 if (to == 2)
+                     m_removed.insert(card.tableNo);
+                 // Each of these moves names the card in the log, the top of the deck too.
+                 m_public.insert(card.name);
+                 if (to == 0)
+                     putHandCardInGraveyard(play, row);
+                 else if (to == 1)
+                     putHandCardOnTopOfDeck(play, row);
+                 else
+                     removeHandCardFromGame(play, row);
+             }},
+            {4, [&] { viewerTake(d); }},
+            {2, [&] { reorderTop(d); }},
+            {3,
+             [&] {
+                 const int amount = (pick(2) ? 1 : -1) * (1 + pick(40)) * 50;
+                 note(d, QStringLiteral("LP %1").arg(amount));
+                 stepLifePoints(play, amount);
+             }},
+            {3,
+             [&] {
+                 const int how = pick(3);
+                 note(d, QStringLiteral("phase %1").arg(how));
+                 if (how == 0)
+                     nextPhase(play);
+                 else if (how == 1)
+                     endTurn(play);
+                 else
+                     JumpPhase(play, qint16(1 + pick(6)));
+             }},
+            {1,
+             [&] {
+                 note(d, QStringLiteral("rolls"));
+                 rollDie(play);
+             }},
+            {1,
+             [&] {
+                 note(d, QStringLiteral("flips a coin"));
+                 d.ctx.coin.flipcoin();
+             }},
+            {2,
+             [&] {
+                 Duellist &speaker = m_watching && chance(30) ? m_watcher : d;
+                 note(speaker, QStringLiteral("chats"));
+                 speaker.ctx.log.AddToLog(QStringLiteral("line %1").arg(m_index),
+                                          speaker.ctx.user.UserName, true);
+             }},
+            {1,
+             [&] {
+                 note(d, QStringLiteral("shuffles"));
+                 shuffleCommand(play);
+             }},
+            {hand > 0 ? 1 : 0,
+             [&] {
+                 note(d, QStringLiteral("discards at random"));
+                 discardAtRandom(play);
+             }},
+            {1,
+             [&] {
+                 note(d, QStringLiteral("shows the hand"));
+                 // Announced in the log: every hand card is seen by everyone now.
+                 for (const CardRecord &card : d.ctx.table.HandCards().cards())
+                     m_public.insert(card.name);
+                 showHand(play);
+             }},
+            {1,
+             [&] {
+                 note(d, QStringLiteral("asks for the graveyard"));
+                 searchOppGraveyard(play);
+             }},
+        };
+        int total = 0;
+        for (const Step &s : steps)
+            total += s.first;
+        int at = pick(total);
+        for (const Step &s : steps) {
+            if (at < s.first) {
+                s.second();
+                return;
+            }
+            at -= s.first;
+        }
+    }
+
+    // The viewer on the pile or the graveyard: a card into the hand or onto the table.
+    void viewerTake(Duellist &d)
+    {
+        const bool deck = chance(60);
+        lookAtZone(d.ctx.tablePlay, deck ? ZoneToView::Deck : ZoneToView::Graveyard);
+        CardViewer &viewer = d.ctx.viewer;
+        if (!viewer.isOpen() || viewer.rows().isEmpty()) {
+            note(d, QStringLiteral("views an empty zone"));
+            return;
+        }
+        const int row = pick(int(viewer.rows().size()));
+        viewer.selectRow(row);
+        const int how = pick(3);
+        note(d, QStringLiteral("takes row %1 of the %2 by %3")
+                    .arg(row)
+                    .arg(deck ? QStringLiteral("deck") : QStringLiteral("graveyard"))
+                    .arg(how));
+        if (how == 0) {
+            // Announced by name, as a search of the pile is.
+            m_public.insert(CardViewer::splitRow(viewer.rows()[row]).second);
+            viewer.putIntoHand();
+        } else {
+            viewer.putIntoPlay(how == 2);
+        }
+        viewer.setShuffleWhenDone(chance(30));
+        viewer.close();
+    }
+
+    // The top of the pile viewed and reordered.
+    void reorderTop(Duellist &d)
+    {
+        d.program.prompt.textAnswers.push_back(QString::number(1 + pick(5)));
+        viewTopCards(d.ctx.tablePlay);
+        CardViewer &viewer = d.ctx.viewer;
+        note(d, QStringLiteral("reorders the top"));
+        if (!viewer.isOpen() || viewer.rows().isEmpty())
+            return;
+        viewer.selectRow(pick(int(viewer.rows().size())));
+        for (int i = pick(4); i > 0; --i)
+            chance(50) ? viewer.moveUp() : viewer.moveDown();
+        viewer.close();
+    }
+
+    // Where each card is: the number of places it is found in, by table number.
+    std::map<int, int> places(QString &problems) const
+    {
+        std::map<int, int> found;
+        for (const Duellist *d : {&m_host, &m_client}) {
+            const TableState &t = d->ctx.table;
+            const auto count = [&](const Zone &zone, const char *where) {
+                for (int i = 1; i <= zone.upperBound(); ++i) {
+                    const CardRecord &c = zone[i];
+                    if (c.name.isEmpty() || c.name == CardNames::Drawn)
+                        continue;
+                    if (!m_cards.contains(c.tableNo) || m_cards.at(c.tableNo).name != c.name)
+                        problems += QStringLiteral("%1's %2 holds %3 numbered %4\n")
+                                        .arg(d->ctx.user.UserName, where, c.name)
+                                        .arg(c.tableNo);
+                    ++found[c.tableNo];
+                }
+            };
+            count(t.DeckCards(), "deck");
+            count(t.HandCards(), "hand");
+            count(t.GraveCards(), "graveyard");
+            count(t.FusionCards(), "fusion deck");
+            for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+                if (shown(*d, n) && t.TableCards()[n].controlled)
+                    ++found[n];
+        }
+        return found;
+    }
+
+    // The names each side may have seen: everything public, and what it controlled.
+    void learnWhatIsSeen()
+    {
+        for (const auto &[n, card] : m_cards) {
+            const bool onTable = shown(m_host, n);
+            if (onTable) {
+                const bool hostHolds = m_host.ctx.table.TableCards()[n].controlled;
+                const Duellist &holder = hostHolds ? m_host : m_client;
+                if (!holder.ctx.table.TableCards()[n].faceDown)
+                    m_public.insert(card.name);
+                else
+                    (hostHolds ? m_seenByHost : m_seenByClient).insert(card.name);
+            }
+        }
+        for (const Duellist *d : {&m_host, &m_client})
+            for (const CardRecord &c : d->ctx.table.GraveCards().cards())
+                m_public.insert(c.name);
+        for (const int n : m_removed)
+            if (m_cards.contains(n))
+                m_public.insert(m_cards.at(n).name);
+    }
+
+    QString check()
+    {
+        QString problems;
+        const auto fail = [&](const QString &text) { problems += text + u'\n'; };
+        const TableState &host = m_host.ctx.table;
+        const TableState &client = m_client.ctx.table;
+        for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+            if (shown(m_host, n) != shown(m_client, n) ||
+                (m_watching && shown(m_watcher, n) != shown(m_host, n))) {
+                fail(QStringLiteral("card %1 shown: host %2 client %3 watcher %4")
+                         .arg(n)
+                         .arg(shown(m_host, n))
+                         .arg(shown(m_client, n))
+                         .arg(shown(m_watcher, n)));
+                continue;
+            }
+            if (!shown(m_host, n))
+                continue;
+            const bool hostHolds = host.TableCards()[n].controlled;
+            if (hostHolds == client.TableCards()[n].controlled)
+                fail(QStringLiteral("card %1 is controlled by %2")
+                         .arg(n)
+                         .arg(hostHolds ? QStringLiteral("both") : QStringLiteral("neither")));
+            const auto compare = [&](const Duellist &other, bool otherHolds) {
+                const TableSlot &a = host.slot(n);
+                const TableSlot &b = other.ctx.table.slot(n);
+                const CardRecord &ca = host.TableCards()[n];
+                const CardRecord &cb = other.ctx.table.TableCards()[n];
+                const QString who = other.ctx.user.UserName;
+                if (a.rect != b.rect)
+                    fail(QStringLiteral("card %1 lies at %2 for the host, %3 for %4")
+                             .arg(n)
+                             .arg(describe(a.rect), describe(b.rect), who));
+                if (a.nameCaption != b.nameCaption || a.nameVisible != b.nameVisible)
+                    fail(QStringLiteral("card %1 is captioned '%2' (%3) for the host, '%4' (%5) "
+                                        "for %6")
+                             .arg(n)
+                             .arg(a.nameCaption)
+                             .arg(a.nameVisible)
+                             .arg(b.nameCaption)
+                             .arg(b.nameVisible)
+                             .arg(who));
+                // A hidden caption shows nothing, whatever its text.
+                if (a.counterVisible != b.counterVisible ||
+                    (a.counterVisible && a.counterCaption != b.counterCaption))
+                    fail(QStringLiteral("card %1 counters '%2' for the host, '%3' for %4")
+                             .arg(n)
+                             .arg(a.counterCaption, b.counterCaption, who));
+                if (ca.faceDown != cb.faceDown || ca.horizontal != cb.horizontal)
+                    fail(QStringLiteral("card %1 face down %2 sideways %3 for the host, %4 %5 "
+                                        "for %6")
+                             .arg(n)
+                             .arg(ca.faceDown)
+                             .arg(ca.horizontal)
+                             .arg(cb.faceDown)
+                             .arg(cb.horizontal)
+                             .arg(who));
+                const QColor expected =
+                    otherHolds ? TableColors::ownBorder() : TableColors::opponentBorder();
+                if (b.borderColor != expected)
+                    fail(QStringLiteral("card %1 has a %2 border for %3")
+                             .arg(n)
+                             .arg(b.borderColor.name(), who));
+            };
+            compare(m_client, !hostHolds);
+            // The watcher holds nothing: every card has the opponent's border there.
+            if (m_watching)
+                compare(m_watcher, false);
+            if (host.slot(n).borderColor !=
+                (hostHolds ? TableColors::ownBorder() : TableColors::opponentBorder()))
+                fail(QStringLiteral("card %1 has a %2 border for the host")
+                         .arg(n)
+                         .arg(host.slot(n).borderColor.name()));
+        }
+        if (m_host.ctx.duel.MyLP() != m_client.ctx.duel.OppLP() ||
+            m_client.ctx.duel.MyLP() != m_host.ctx.duel.OppLP())
+            fail(QStringLiteral("life points disagree"));
+
+        const std::map<int, int> found = places(problems);
+        for (const auto &[n, card] : m_cards) {
+            const int expected = m_removed.contains(n) ? 0 : 1;
+            const auto it = found.find(n);
+            const int count = it == found.end() ? 0 : it->second;
+            if (count != expected)
+                fail(QStringLiteral("%1 (%2) is in %3 places").arg(card.name).arg(n).arg(count));
+        }
+        for (const auto &[n, count] : found)
+            if (!m_cards.contains(n))
+                fail(QStringLiteral("unknown table number %1 in play").arg(n));
+
+        learnWhatIsSeen();
+        const auto leaks = [&](const Duellist &d, const QSet<QString> &seen, bool hostsCards,
+                               bool clientsCards) {
+            for (const auto &[n, card] : m_cards) {
+                if ((card.hostOwns ? !hostsCards : !clientsCards) || m_public.contains(card.name) ||
+                    seen.contains(card.name))
+                    continue;
+                if (const qsizetype at = d.received.indexOf(card.name.toLatin1()); at >= 0)
+                    fail(QStringLiteral("%1 received the name of %2 (%3), never shown to it: %4")
+                             .arg(d.ctx.user.UserName, card.name)
+                             .arg(n)
+                             .arg(QString::fromLatin1(
+                                 d.received.mid(std::max<qsizetype>(0, at - 60), 120))));
+                const TableState &t = d.ctx.table;
+                if (t.ControlExists(n) &&
+                    (t.TableCards()[n].name == card.name || t.slot(n).nameCaption == card.name))
+                    fail(QStringLiteral("%1's table shows %2 (%3), never shown to it")
+                             .arg(d.ctx.user.UserName, card.name)
+                             .arg(n));
+            }
+        };
+        leaks(m_client, m_seenByClient, true, false);
+        leaks(m_host, m_seenByHost, false, true);
+        // The watcher hears both duellists: what one of them was told about a card it took
+        // (the owner's answer, the name in the line that gives it back) reaches it as well.
+        if (m_watching)
+            leaks(m_watcher, m_seenByHost + m_seenByClient, true, true);
+        return problems;
+    }
+
+    const quint32 m_seed;
+    std::mt19937 m_rng;
+    Duellist m_host{QStringLiteral("Ann"), HostPile};
+    Duellist m_client{QStringLiteral("Bob"), ClientPile};
+    Duellist m_watcher{QStringLiteral("Cy"), {}};
+    bool m_watching = false;
+    int m_index = 0;
+    QStringList m_trace;
+    std::map<int, Card> m_cards;
+    QSet<int> m_removed;
+    QSet<QString> m_public;
+    QSet<QString> m_seenByHost;
+    QSet<QString> m_seenByClient;
+};
+
+} // namespace
+
+TEST(RandomDuel, MirroredTablesAgreeAndHiddenCardsStayHidden)
+{
+    QList<quint32> seeds{11, 2024, 90210};
+    if (const auto seed = envNumber("TAVLORA_DUEL_SEED"))
+        seeds = {*seed};
+    const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(200));
+    for (const quint32 seed : seeds) {
+        RandomDuel duel(seed);
+        if (!duel.run(actions))
+            break;
+    }
+}
