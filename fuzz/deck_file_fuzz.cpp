@@ -1,9 +1,11 @@
 // A deck file of any bytes, as the deck editor loads it and the duel takes it into play: the
 // entries are read both ways (by blanks and by position), counted, and the main part is looked
-// up card by card. A deck that loaded saves and loads again to the same entries.
+// up card by card. A deck that loaded saves and loads again to the same entries (as far as
+// Windows-1252 holds them).
 
 #include "fuzz_support.h"
 
+#include "cards/text_codec.h"
 #include "decks/deck_loader.h"
 #include "tests/support/test_support.h"
 
@@ -30,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)readEntryByBlanks(entry);
         (void)readEntryByPosition(entry);
     }
-    const QStringList loaded = list.entries();
+    // Deck files are Windows-1252: a character beyond it (no card name holds one) is saved as
+    // "?", and only that may differ after the round trip.
+    QStringList loaded = list.entries();
+    for (QString &entry : loaded)
+        entry = fromWin1252(toWin1252(entry));
     if (list.saveDeck(ctx.deckServices, path)) {
         list.clearAll();
         if (list.LoadDeck(ctx.deckServices, path) != DeckList::LoadResult::Loaded ||
