@@ -398,9 +398,10 @@ QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView 
     const QByteArray newLine = encode(line) + QByteArray("\r\n");
     QByteArray out = m_bytes;
     // A last line without its line end gets one, so a line can follow it; a place at the old end
-    // is then after it.
+    // is then after it. A carriage return already there is its start: a second one would become
+    // part of the line ("[settings" would turn into a header of another name).
     if (out.size() > m_textStart && !out.endsWith('\n'))
-        out.append("\r\n");
+        out.append(out.endsWith('\r') ? "\n" : "\r\n");
     const auto place = [&](qsizetype at) { return at == m_bytes.size() ? out.size() : at; };
 
     const int index = sectionIndex(section);

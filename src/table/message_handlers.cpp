@@ -388,9 +388,12 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
         {"co", control}, {"si", tellIdentity}, {"ii", learnIdentity}, {"nl", lifePoints},
         {"cp", phase},
     };
-    for (const auto &[code, handler] : handlers)
-        dispatcher.setHandler(QString::fromLatin1(code),
+    // Not a structured binding: clang before 16 cannot capture one.
+    for (const auto &entry : handlers) {
+        const Handler handler = entry.second;
+        dispatcher.setHandler(QString::fromLatin1(entry.first),
                               [&play, handler](QStringView fields) { handler(play, fields); });
+    }
     // The sender's table map: nothing here needs it.
     dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
 }

@@ -154,6 +154,8 @@ TEST(WriteIniValue, FindsSectionsAsTheReaderDoesAndKeepsTheFileEncoding)
          QStringLiteral("s"), "[s]\r\nUSERNAME=Zo\xeb\r\n\r\n[S]\r\nusername=old\r\n"},
         {"a bracket inside a line is no header", "[t]\r\nk=v [s]\r\n", QStringLiteral("s"),
          "[t]\r\nk=v [s]\r\n[s]\r\nUSERNAME=Zo\xeb\r\n"},
+        {"a last line that ends in a carriage return alone", "x\n[settings\r",
+         QStringLiteral("settings"), "x\n[settings\r\nUSERNAME=Zo\xeb\r\n"},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.ini"));
