@@ -261,9 +261,14 @@ void FlipCardOver(TablePlay &play)
     const bool turnUp = entryOf(play, n).faceDown;
     const QString name = entryOf(play, n).name;
     if (turnUp) {
-        // Taken over from the opponent unseen: its owner tells what it is.
+        // Taken over from the opponent unseen: its owner tells what it is. Otherwise it is named
+        // at once, face up for all to see: a watcher may have joined while the card lay face
+        // down, and the opponent may know it face down only, so neither would ask.
         if (name == CardNames::FaceDown)
             send(play, QStringLiteral("si~") + tableNo);
+        else
+            send(play, QStringLiteral("ii~") + tableNo + u'~' + name + u':' +
+                           entryOf(play, n).set);
         send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~0"));
     }
     play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });

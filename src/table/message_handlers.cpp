@@ -22,8 +22,6 @@ namespace tavlora {
 
 namespace {
 
-// The first table number of the client's cards; a host's run up to it (both may use it).
-constexpr int ClientFirstTableNo = 60;
 // Longer names and set codes than any card has are no card.
 constexpr qsizetype MaxNameLength = 120;
 constexpr qsizetype MaxSetLength = 16;
@@ -92,9 +90,11 @@ CardRecord namedCard(QStringView text)
     return card;
 }
 
-bool ownTableNo(const TablePlay &play, int n)
+// A card whose name and set this side holds.
+bool isKnown(const CardRecord &card)
 {
-    return play.isClient() ? n >= ClientFirstTableNo : n <= ClientFirstTableNo;
+    return !card.name.isEmpty() && card.name != CardNames::FaceDown &&
+           card.name != CardNames::Back && card.name != CardNames::Bad;
 }
 
 CardRecord entryOf(const TablePlay &play, int n)
@@ -288,12 +288,7 @@ void learnIdentity(TablePlay &play, QStringView fields)
     if (!parts)
         return;
     const auto n = tableNumber(parts->first);
-    // Only the opponent's own numbers: its answer never renames a card of this player's. A
-    // watcher holds no card and hears the answers of both duellists, for either half.
-    if (!n ||
-        (!play.watching() &&
-         (play.isClient() ? *n > ClientFirstTableNo : *n < ClientFirstTableNo)) ||
-        !open(play, n))
+    if (!n || !mayLearnTableCard(play, *n) || !open(play, n))
         return;
     const CardRecord told = namedCard(parts->second);
     const CardRecord old = entryOf(play, *n);
@@ -369,14 +364,20 @@ void showGraveyard(TablePlay &play, CardViewer &viewer, QStringView list)
 bool mayRevealTableCard(const TablePlay &play, int n)
 {
     const TableState &table = play.table;
-    if (!table.ControlExists(n) || !table.slot(n).visible || !table.TableCards().contains(n) ||
-        !ownTableNo(play, n))
+    // A watcher holds no card and answers nobody.
+    if (play.watching() || !table.ControlExists(n) || !table.slot(n).visible ||
+        !table.TableCards().contains(n))
         return false;
     const CardRecord &card = table.TableCards()[n];
-    if (card.name.isEmpty() || card.name == CardNames::FaceDown || card.name == CardNames::Back ||
-        card.name == CardNames::Bad)
+    if (!isKnown(card))
         return false;
     return !card.faceDown || !card.controlled;
+}
+
+bool mayLearnTableCard(const TablePlay &play, int n)
+{
+    const Zone &cards = play.table.TableCards();
+    return play.watching() || !cards.contains(n) || !cards[n].controlled || !isKnown(cards[n]);
 }
 
 void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)

@@ -16,9 +16,12 @@ struct TablePlay;
 // flags as "0" or "1", card names as plain text and set codes as letters and digits (anything
 // else is a "bad card", never a path). A message that fails a check is ignored without a word.
 //
-// "si" is answered only for a card of this player's on the table that is face up, or that the
-// opponent controls now and so may look at; the identity of a face-down card this player holds,
-// or of anything not on the table, never leaves the program.
+// "si" is answered only for a card on the table that is face up, or that the opponent controls
+// and so may look at (one given away, whichever half its number is on); the identity of a
+// face-down card this player holds, or of anything not on the table, never leaves the program,
+// and a watcher answers nothing. "ii" names a card the opponent controls, or one this player
+// holds without knowing it (taken over face down); it never renames a card this player holds and
+// knows.
 void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play);
 
 // Registers the graveyard exchange and the chat line: "sg" (the opponent asks for this player's
@@ -29,5 +32,7 @@ void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewe
 
 // Whether "si" for table number n may be answered with the card's name and set.
 bool mayRevealTableCard(const TablePlay &play, int n);
+// Whether "ii" for table number n may name the card.
+bool mayLearnTableCard(const TablePlay &play, int n);
 
 } // namespace tavlora

@@ -7,8 +7,9 @@
 //   TAVLORA_DUEL_SEED=1234 TAVLORA_DUEL_ACTIONS=20000 build/tests/app_tests
 //       --gtest_filter='RandomDuel.*'
 // (one command line).
-// TAVLORA_DUEL_SEED alone runs that one seed; TAVLORA_DUEL_ACTIONS alone runs the CI seeds
-// longer. A failure prints the seed, the index of the action and the actions before it.
+// TAVLORA_DUEL_SEED alone runs that one seed, and with TAVLORA_DUEL_SEEDS=k the k seeds from it;
+// TAVLORA_DUEL_ACTIONS alone runs the CI seeds longer. A failure prints the seed, the index of the
+// action, the actions before it and the command that reruns it.
 
 #include "support/test_support.h"
 #include "table/card_viewer.h"
@@ -19,14 +20,20 @@
 #include "table/play_actions.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <random>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 using namespace tavlora;
 using namespace tavlora::test;
@@ -129,25 +136,42 @@ private:
         bool hostOwns;
     };
 
-    // Spins the event loop until no side has received anything for a while and no coin is in
-    // the air.
+    // Spins the event loop until every byte written on the three programs' connections has been
+    // read and handled: nothing waits in a socket's buffer, in the kernel to be sent, or in the
+    // kernel to be read (over loopback a byte sent is in the peer's queue at once; a late one
+    // fails the check, which then looks again after a long wait). A coin in the air lands during
+    // a later wait and its line is delivered then; it changes nothing on the table.
     void settle()
     {
-        qsizetype last = -1;
-        int quiet = 0;
         QElapsedTimer timer;
         timer.start();
-        while (quiet < 4 && timer.elapsed() < 5000) {
-            QTest::qWait(2);
-            const qsizetype total =
-                m_host.received.size() + m_client.received.size() + m_watcher.received.size();
-            const bool busy = m_host.ctx.coin.pending() || m_client.ctx.coin.pending();
-            quiet = total == last && !busy ? quiet + 1 : 0;
-            last = total;
+        while (timer.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            if (delivered())
+                break;
+            QThread::usleep(50);
         }
         for (Duellist *d : {&m_host, &m_client})
             if (d->ctx.viewer.isOpen())
                 d->ctx.viewer.close();
+    }
+
+    bool delivered() const
+    {
+        for (const Duellist *d : {&m_host, &m_client, &m_watcher}) {
+            for (const QTcpSocket *socket :
+                 d->ctx.session.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+                if (socket->bytesToWrite() > 0 || socket->bytesAvailable() > 0)
+                    return false;
+                const int fd = int(socket->socketDescriptor());
+                int unread = 0;
+                int unsent = 0;
+                if (fd >= 0 && ((ioctl(fd, SIOCINQ, &unread) == 0 && unread > 0) ||
+                                (ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0)))
+                    return false;
+            }
+        }
+        return true;
     }
 
     // The cards of both decks by table number, as numbered for the duel.
@@ -578,7 +602,10 @@ private:
                 if ((card.hostOwns ? !hostsCards : !clientsCards) || m_public.contains(card.name) ||
                     seen.contains(card.name))
                     continue;
-                if (const qsizetype at = d.received.indexOf(card.name.toLatin1()); at >= 0)
+                // Each byte is looked at after the action that brought it; the overlap finds a
+                // name cut by the previous look.
+                const qsizetype from = std::max<qsizetype>(0, m_scanned.value(&d) - 64);
+                if (const qsizetype at = d.received.indexOf(card.name.toLatin1(), from); at >= 0)
                     fail(QStringLiteral("%1 received the name of %2 (%3), never shown to it: %4")
                              .arg(d.ctx.user.UserName, card.name)
                              .arg(n)
@@ -598,6 +625,10 @@ private:
         // (the owner's answer, the name in the line that gives it back) reaches it as well.
         if (m_watching)
             leaks(m_watcher, m_seenByHost + m_seenByClient, true, true);
+        // A failed look is repeated after a wait, over the same bytes.
+        if (problems.isEmpty())
+            for (const Duellist *d : {&m_host, &m_client, &m_watcher})
+                m_scanned[d] = d->received.size();
         return problems;
     }
 
@@ -614,6 +645,7 @@ private:
     QSet<QString> m_public;
     QSet<QString> m_seenByHost;
     QSet<QString> m_seenByClient;
+    QHash<const Duellist *, qsizetype> m_scanned;
 };
 
 } // namespace
@@ -621,12 +653,13 @@ private:
 TEST(RandomDuel, MirroredTablesAgreeAndHiddenCardsStayHidden)
 {
     QList<quint32> seeds{11, 2024, 90210};
-    if (const auto seed = envNumber("TAVLORA_DUEL_SEED"))
-        seeds = {*seed};
-    const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(200));
-    for (const quint32 seed : seeds) {
-        RandomDuel duel(seed);
-        if (!duel.run(actions))
-            break;
+    if (const auto seed = envNumber("TAVLORA_DUEL_SEED")) {
+        seeds.clear();
+        for (quint32 i = 0; i < envNumber("TAVLORA_DUEL_SEEDS").value_or(1); ++i)
+            seeds.append(*seed + i);
     }
+    const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(200));
+    // Every seed runs, so a long run reports each failing seed.
+    for (const quint32 seed : seeds)
+        RandomDuel(seed).run(actions);
 }

@@ -260,9 +260,10 @@ TEST(FieldFlip, TurnsTheCardAndAsksForAnUnseenOnesName)
     EXPECT_FALSE(f.slot(Field::Sentinel).nameVisible);
     EXPECT_FALSE(f.slot(Field::Sentinel).picture.isNull());
 
+    // Turned up, it is named at once for whoever knew it face down only.
     FlipCardOver(f.play);
-    EXPECT_EQ(f.takeSent(),
-              QStringList({"fc~5~0", "ch~<Game> Ann has flipped " + SentinelRef + " over"}));
+    EXPECT_EQ(f.takeSent(), QStringList({"ii~5~Brightwater Sentinel:lob", "fc~5~0",
+                                         "ch~<Game> Ann has flipped " + SentinelRef + " over"}));
     EXPECT_FALSE(f.entry(Field::Sentinel).faceDown);
     EXPECT_EQ(f.slot(Field::Sentinel).nameCaption, QStringLiteral("Brightwater Sentinel"));
     EXPECT_TRUE(f.slot(Field::Sentinel).nameVisible);

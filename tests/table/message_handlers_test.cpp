@@ -247,14 +247,20 @@ TEST(TableMessages, SiNeverRevealsAHiddenCard)
     f.giveHand({"Unity Loom"}, 6);                            // in the hand
     f.ctx.table.TableCards().set(7, f.card("Unity Loom", 7)); // a record, not on the table
     receive(f, QStringLiteral("lc~66~back:extras"));          // the opponent's, unseen
+    // Numbered in the opponent's half (it came back to this side and was put down again): held
+    // face down it is as hidden as any, given away it is the new controller's to see.
+    putOwn(f, f.card("Unity Loom", 67), true);
+    putOwn(f, f.card("Unity Loom", 68), true);
+    f.ctx.table.TableCards().modify(68, [](CardRecord &c) { c.controlled = false; });
     f.clearRecords();
 
     struct Case {
         int n;
         bool answered;
     };
-    for (const Case c : {Case{3, true}, Case{4, false}, Case{5, true}, Case{6, false},
-                         Case{7, false}, Case{66, false}, Case{0, false}, Case{8, false}}) {
+    for (const Case c :
+         {Case{3, true}, Case{4, false}, Case{5, true}, Case{6, false}, Case{7, false},
+          Case{66, false}, Case{67, false}, Case{68, true}, Case{0, false}, Case{8, false}}) {
         f.clearRecords();
         receive(f, QStringLiteral("si~") + QString::number(c.n));
         EXPECT_EQ(f.sent.toOpponent().size(), c.answered ? 1 : 0) << c.n;
@@ -278,28 +284,46 @@ TEST(TableMessages, SiNeverRevealsAHiddenCard)
     EXPECT_TRUE(f.ctx.table.TableCards()[4].faceDown);
     EXPECT_EQ(f.ctx.table.slot(4).nameCaption, CardNames::FaceDown);
     EXPECT_TRUE(f.sent.toOpponent().isEmpty());
+
+    // A watcher holds nothing and answers nobody, whatever its records hold.
+    f.ctx.session.setWatcherMode(true);
+    for (const int n : {3, 5, 68})
+        receive(f, QStringLiteral("si~") + QString::number(n));
+    EXPECT_TRUE(f.sent.toOpponent().isEmpty());
 }
 
-TEST(TableMessages, IiIsTakenOnlyForTheOpponentsNumbers)
+TEST(TableMessages, IiNeverRenamesACardThisSideHoldsAndKnows)
 {
+    // Whichever half the number is on: what counts is who holds the card and what it knows.
     struct Case {
-        ConnectionMode mode;
+        const char *what;
+        bool watching;
         int n;
+        bool controlled;
+        QString name;
         bool taken;
     };
     TableFixture f;
     const CardRecord moth = f.card("Pale Moth", 0);
-    for (const Case c :
-         {Case{ConnectionMode::Host, 59, false}, Case{ConnectionMode::Host, 60, true},
-          Case{ConnectionMode::Host, 61, true}, Case{ConnectionMode::Client, 61, false},
-          Case{ConnectionMode::Client, 60, true}, Case{ConnectionMode::Client, 1, true}}) {
-        f.ctx.session.setMode(c.mode);
+    const QString loom = QStringLiteral("Unity Loom");
+    for (const Case &c : {
+             Case{"held and known", false, 3, true, loom, false},
+             Case{"held and known, other half", false, 70, true, loom, false},
+             Case{"held unseen (taken over)", false, 71, true, CardNames::FaceDown, true},
+             Case{"the opponent's", false, 72, false, CardNames::FaceDown, true},
+             Case{"the opponent's, this half", false, 4, false, loom, true},
+             Case{"not on the table", false, 5, false, QString(), true},
+             Case{"a watcher's record", true, 6, false, loom, true},
+         }) {
+        f.ctx.session.setWatcherMode(c.watching);
         f.ctx.table.EnsureTableSlot(c.n);
-        f.ctx.table.TableCards().set(c.n, CardRecord{});
+        CardRecord record;
+        record.name = c.name;
+        record.controlled = c.controlled;
+        f.ctx.table.TableCards().set(c.n, record);
         receive(f,
                 QStringLiteral("ii~") + QString::number(c.n) + u'~' + moth.name + u':' + moth.set);
-        EXPECT_EQ(f.ctx.table.TableCards()[c.n].name == moth.name, c.taken)
-            << int(c.mode) << ' ' << c.n;
+        EXPECT_EQ(f.ctx.table.TableCards()[c.n].name == moth.name, c.taken) << c.what;
     }
 }
 
