@@ -43,6 +43,9 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { ShowMessage(text); };
+    settings.writeFailed = [this](const QString &key) {
+        ShowMessage(settingNotSavedMessage(key, settings.path()));
+    };
     session.logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     session.ports.host =
         portSetting(settings, QStringLiteral("hostport"), SessionPorts::DefaultHost);

@@ -2,6 +2,8 @@
 
 #include "cards/ini_file.h"
 
+#include <QDir>
+
 namespace tavlora {
 
 namespace {
@@ -15,7 +17,19 @@ QString Settings::ReadSetting(const QString &key) const
 
 bool Settings::WriteSetting(const QString &key, const QString &value) const
 {
-    return WriteIniValue(Section, key, value, m_path);
+    const bool written = WriteIniValue(Section, key, value, m_path);
+    if (!written && !m_failing && writeFailed)
+        writeFailed(key);
+    m_failing = !written;
+    return written;
+}
+
+QString settingNotSavedMessage(const QString &key, const QString &path)
+{
+    return QStringLiteral("The setting %1 could not be saved: %2 cannot be written (the folder "
+                          "may be read-only, or the disk full). The settings saved before are "
+                          "unchanged.")
+        .arg(key.toUpper(), QDir::toNativeSeparators(path));
 }
 
 } // namespace tavlora

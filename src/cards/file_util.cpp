@@ -288,14 +288,23 @@ QString ReadTextFile(const QString &path)
     return text;
 }
 
-bool WriteTextFile(const QString &text, const QString &path)
+bool ReplaceFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(toWin1252(text));
-    file.write("\r\n");
+    // Flushed here and checked: committing does not look at a failed flush (a full disk), and
+    // would put a cut copy in the old file's place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
+}
+
+bool WriteTextFile(const QString &text, const QString &path)
+{
+    return ReplaceFile(path, toWin1252(text) + "\r\n");
 }
 
 bool IsPlainText(const QString &text)

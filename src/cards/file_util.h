@@ -71,7 +71,12 @@ bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp = nul
 // block-wise read when the one-piece read fails.
 QString ReadTextFile(const QString &path);
 
-// Creates or replaces the file with text followed by CR LF. The old file survives a failed write.
+// Creates or replaces the file with these bytes, whole or not at all: they go to a new file that
+// takes the old one's place only once every byte is written, so the old file survives a failed
+// write (a read-only folder, a full disk). False when nothing was replaced.
+bool ReplaceFile(const QString &path, const QByteArray &bytes);
+
+// Creates or replaces the file with text followed by CR LF, as ReplaceFile does.
 bool WriteTextFile(const QString &text, const QString &path);
 
 // Empty text, or nothing but A-Z, a-z and 0-9 once every "#", ".", "-", blank, "'" and "," is

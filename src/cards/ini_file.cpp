@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -456,11 +455,7 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
     const QString wantedKey = oneLine(key).trimmed();
     const QByteArray out = IniFile::fromBytes(old).withEntry(
         oneLine(section).trimmed(), wantedKey, wantedKey.toUpper() + u'=' + oneLine(value));
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    save.write(out);
-    return save.commit();
+    return ReplaceFile(file, out);
 }
 
 } // namespace tavlora
