@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QtEndian>
 
-
 #include <algorithm>
 #include <bit>
 #include <cstring>

@@ -267,8 +267,7 @@ void FlipCardOver(TablePlay &play)
         if (name == CardNames::FaceDown)
             send(play, QStringLiteral("si~") + tableNo);
         else
-            send(play, QStringLiteral("ii~") + tableNo + u'~' + name + u':' +
-                           entryOf(play, n).set);
+            send(play, QStringLiteral("ii~") + tableNo + u'~' + name + u':' + entryOf(play, n).set);
         send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~0"));
     }
     play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
