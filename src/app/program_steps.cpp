@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "base/version.h"
 #include "chat/chat_input.h"
+#include "table/field_actions.h"
 
 namespace tavlora {
 
@@ -104,15 +105,22 @@ void softResetState(AppContext &ctx)
     ctx.sender.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
     ctx.duel.setDrawCount(0);
-    ctx.table.createEmptyZones();
+    // The reset is this player's own: its cards leave both tables, and the opponent's stay on
+    // both, given back where this player held them. Otherwise the two tables would disagree
+    // until the opponent resets as well (and for good if it never does).
+    const QList<int> opponents = handBackTable(ctx.tablePlay);
+    ctx.table.createEmptyZones(opponents);
     // The table's entries come back with the first card put down (EnsureTableSlot).
-    ctx.table.TableCards().reset(0);
+    if (opponents.isEmpty())
+        ctx.table.TableCards().reset(0);
     hideTemplate(ctx.table);
     clearPanels(ctx);
     ctx.log.clear();
     ctx.log.AddToLog(name + QStringLiteral("`s Game was Soft Reset!"), Game, true);
     ctx.deckEditor.setLocked(true);
-    unloadTable(ctx.table);
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        if (!opponents.contains(n))
+            ctx.table.UnloadTableCard(n);
     ctx.log.AddToLog(name + QStringLiteral(" has shuffled their deck"), Game, true);
 }
 

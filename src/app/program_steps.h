@@ -23,6 +23,8 @@ void resetGameState(AppContext &ctx);
 
 // The soft reset after its question: every card back into the deck list, life points 8000 (and
 // told), the log emptied, the connection and the opponent's values kept, the deck editor locked.
+// Only this player's cards leave the table, on both screens (handBackTable); the opponent's
+// stay.
 void softResetState(AppContext &ctx);
 
 // The two File items: each asks its question and, on Yes, runs its steps and returns true; the

@@ -333,6 +333,17 @@ void RemoveCounter(TablePlay &play)
     send(play, QStringLiteral("r2~") + number(n));
 }
 
+namespace {
+// Card n goes to the opponent: told, no longer held here, its zone free.
+void giveAway(TablePlay &play, int n)
+{
+    send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":0"));
+    play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
+    FreeZone(play.table, n);
+    play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
+}
+} // namespace
+
 void ChangeOwnership(TablePlay &play)
 {
     const int n = activeTableCard(play);
@@ -350,14 +361,32 @@ void ChangeOwnership(TablePlay &play)
         play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::ownBorder(); });
         return;
     }
-    send(play, QStringLiteral("co~") + tableNo + QStringLiteral(":0"));
-    play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
+    giveAway(play, n);
     const CardRecord &card = entryOf(play, n);
     // The new controller may look at the card, so it is named even when face down.
     play.logGame(play.user.UserName + QStringLiteral(" gives control of ") + cardReference(card) +
                  QStringLiteral(" to opponent"));
-    FreeZone(play.table, n);
-    play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
+}
+
+QList<int> handBackTable(TablePlay &play)
+{
+    QList<int> stays;
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+        if (!play.table.ControlExists(n) || !play.table.slot(n).visible)
+            continue;
+        const bool held = entryOf(play, n).controlled;
+        if (play.ownsTableNo(n)) {
+            // The opponent only lets go of a card it does not hold.
+            if (!held)
+                send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":1"));
+            send(play, QStringLiteral("rc~") + number(n));
+        } else {
+            if (held)
+                giveAway(play, n);
+            stays.append(n);
+        }
+    }
+    return stays;
 }
 
 void AttackLP(TablePlay &play)

@@ -48,6 +48,12 @@ void TurnCardHorizontal(TablePlay &play);
 void AddCounter(TablePlay &play);
 void RemoveCounter(TablePlay &play);
 void ChangeOwnership(TablePlay &play);
+
+// A soft reset is this player's own. Before it, every card on the table goes back to its owner on
+// both screens: this player's cards leave the table (taken back first where the opponent holds
+// them: "co~T:1", then "rc~T"), and the opponent's cards this player holds are given back
+// ("co~T:0") and stay. Returns the table numbers that stay: the opponent's cards.
+QList<int> handBackTable(TablePlay &play);
 // Attack announcements: the opponent's life points, or the opponent's monster in column 1..5.
 void AttackLP(TablePlay &play);
 void attackSlot(TablePlay &play, int column);

@@ -23,6 +23,12 @@ bool TablePlay::watching() const
     return session.WatcherMode();
 }
 
+bool TablePlay::ownsTableNo(int n) const
+{
+    constexpr int ClientOffset = 60;
+    return !watching() && (isClient() ? n > ClientOffset : n < ClientOffset);
+}
+
 void TablePlay::logGame(const QString &text) const
 {
     log.AddToLog(text, QStringLiteral("Game"), true);

@@ -42,6 +42,9 @@ struct TablePlay {
     bool isClient() const;
     // This program only watches: every card on its table is a mirrored one.
     bool watching() const;
+    // Whether table number n is one of this player's own cards, whoever holds it now: a deck is
+    // numbered for its player's half, the host's 1..59 and the client's 61..119.
+    bool ownsTableNo(int n) const;
     // A table log line: kind "Game", sent to the opponent as well.
     void logGame(const QString &text) const;
     // The same for a line that starts with the player's name, as most table lines do.

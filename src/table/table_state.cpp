@@ -11,15 +11,23 @@ TableState::TableState(QObject *parent)
     createEmptyZones();
 }
 
-void TableState::createEmptyZones()
+void TableState::createEmptyZones(const QList<int> &keep)
 {
+    std::vector<std::pair<int, CardRecord>> kept;
+    for (const int n : keep)
+        if (m_table.contains(n))
+            kept.emplace_back(n, m_table[n]);
     m_deck.reset(TableGeometry::DeckUpperBound);
     m_hand.reset(0);
     m_grave.reset(0);
     m_fusion.reset(0);
     m_table.reset(TableGeometry::TableUpperBound);
+    for (const auto &[n, card] : kept)
+        m_table.set(n, card);
     for (auto &row : m_grid)
-        row.fill(0);
+        for (qint16 &cell : row)
+            if (!keep.contains(cell))
+                cell = 0;
     emit zoneGridChanged();
     emit zonesReset();
 }

@@ -100,8 +100,9 @@ public:
     QString ViewMode;
     qint16 HoldState = 0;
 
-    // Re-creates the zones empty, as at start-up and after a game reset.
-    void createEmptyZones();
+    // Re-creates the zones empty, as at start-up and after a game reset. The table cards
+    // numbered in keep stay: their records and the grid cells they hold.
+    void createEmptyZones(const QList<int> &keep = {});
 
     // False when n is outside 0..120. Otherwise grows TableCards to upper bound 121, loads the
     // four controls of n where they are not loaded yet (new ones start invisible) and returns true.

@@ -135,6 +135,52 @@ TEST(ProgramSteps, SoftResetKeepsTheDuelAndLocksTheEditor)
                                          "<Game> Ann has shuffled their deck"}));
 }
 
+TEST(ProgramSteps, ASoftResetHandsEveryTableCardBackToItsOwner)
+{
+    // Ann hosts: 1..59 are her cards, 61..119 Bob's. Whoever holds each card now, hers leave
+    // both tables and his stay on both, given back where she held one.
+    DuelUnderWay d;
+    AppContext &c = *d.ctx;
+    struct Card {
+        int n;
+        bool heldByAnn;
+    };
+    const Card cards[] = {{6, true}, {7, false}, {65, true}, {66, false}};
+    for (const Card &card : cards) {
+        c.table.EnsureTableSlot(card.n);
+        CardRecord record = cardNamed(QStringLiteral("Storm Wolf"), card.n);
+        record.controlled = card.heldByAnn;
+        record.faceDown = card.n == 66;
+        if (card.n == 65) { // in the zone Ann put it in when she took it
+            record.row = 2;
+            record.column = 3;
+        }
+        c.table.TableCards().set(card.n, record);
+        c.table.updateSlot(card.n, [](TableSlot &s) { s.visible = true; });
+    }
+    c.table.setZoneGrid(2, 3, 65);
+    c.table.setZoneGrid(0, 2, 66);
+    softResetState(c);
+
+    QStringList table;
+    for (const QString &body : d.sent.toOpponent())
+        if (body.startsWith(u"rc~") || body.startsWith(u"co~"))
+            table.append(body);
+    EXPECT_EQ(table, QStringList({"rc~6", "co~7:1", "rc~7", "co~65:0"}));
+    EXPECT_FALSE(c.table.ControlExists(6));
+    EXPECT_FALSE(c.table.ControlExists(7));
+    for (const int n : {65, 66}) {
+        EXPECT_TRUE(c.table.slot(n).visible) << n;
+        EXPECT_FALSE(c.table.TableCards()[n].controlled) << n;
+        EXPECT_EQ(c.table.TableCards()[n].name, QStringLiteral("Storm Wolf")) << n;
+    }
+    EXPECT_EQ(c.table.slot(65).borderColor, TableColors::opponentBorder());
+    EXPECT_TRUE(c.table.TableCards()[66].faceDown);
+    EXPECT_EQ(c.table.ZoneGrid(2, 3), 0); // given back, its zone on Ann's side is free
+    EXPECT_EQ(c.table.ZoneGrid(0, 2), 66);
+    EXPECT_EQ(c.table.DeckCards().upperBound(), 60);
+}
+
 TEST(ProgramSteps, EachResetAsksItsQuestionAndNoChangesNothing)
 {
     const QString softQuestion = QStringLiteral(

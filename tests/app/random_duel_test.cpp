@@ -11,6 +11,9 @@
 // TAVLORA_DUEL_ACTIONS alone runs the CI seeds longer. A failure prints the seed, the index of the
 // action, the actions before it and the command that reruns it.
 
+#include "app/program_steps.h"
+#include "decks/deck_list.h"
+#include "decks/deck_loader.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
@@ -397,6 +400,15 @@ private:
                  note(d, QStringLiteral("asks for the graveyard"));
                  searchOppGraveyard(play);
              }},
+            {1,
+             [&] {
+                 // Between two games of a match both players soft reset, one after the other:
+                 // a card that crossed into the other player's hand or graveyard is back in its
+                 // owner's pile only once both have.
+                 softReset(d);
+                 settle();
+                 softReset(&d == &m_host ? m_client : m_host);
+             }},
         };
         int total = 0;
         for (const Step &s : steps)
@@ -437,6 +449,25 @@ private:
         }
         viewer.setShuffleWhenDone(chance(30));
         viewer.close();
+    }
+
+    // A soft reset, and the same deck taken into play again from the locked deck editor: every
+    // card of this player's is in its pile again, those removed from the game too. This
+    // player's cards leave both tables, the other player's stay.
+    void softReset(Duellist &d)
+    {
+        note(d, QStringLiteral("soft resets"));
+        softResetState(d.ctx);
+        const bool host = &d == &m_host;
+        QStringList entries;
+        for (const QString &name : host ? HostPile : ClientPile)
+            entries.append(QStringLiteral("1 lob ") + name);
+        entries.append(DeckList::SideDeckMarker);
+        d.ctx.deckList.setEntries(entries);
+        LoadDeckIntoQ(d.ctx.deckPlay, d.ctx.deckList);
+        d.ctx.deckEditor.setLocked(false);
+        for (auto it = m_removed.begin(); it != m_removed.end();)
+            it = m_cards.at(*it).hostOwns == host ? m_removed.erase(it) : std::next(it);
     }
 
     // The top of the pile viewed and reordered.
