@@ -186,7 +186,10 @@ void IniFile::ensureSections() const
             section.hash = *hash;
         } else {
             section.decodedName = int(m_decodedNames.size());
-            m_decodedNames.append(decode(header.nameBegin, header.nameEnd));
+            // Trimmed again once decoded: a byte order mark that opens the name decodes to
+            // nothing, and the blanks after it would otherwise stay, so the name listed would
+            // not be found by a lookup, which trims what it is given.
+            m_decodedNames.append(trimBlanks(decode(header.nameBegin, header.nameEnd)));
             section.hash = foldedHash(m_decodedNames.back());
         }
         section.bodyBegin = header.bodyBegin;
