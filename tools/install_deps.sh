@@ -2,8 +2,8 @@
 # Installs what building and testing Tavlora needs on Debian 12, only what is missing.
 set -euo pipefail
 
-packages=(build-essential cmake qt6-base-dev qtkeychain-qt6-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-dejavu-core python3)
+packages=(build-essential cmake clang libclang-rt-14-dev qt6-base-dev qtkeychain-qt6-dev
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core python3)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -97,10 +97,9 @@ bool DuelConnection::mayOpen(ConnectionWindow window)
                                         : ConnectionText::PlayedListen);
         return false;
     }
-    if (!m_play.duel.DeckLoaded()) {
-        m_play.notifier.ShowMessage(ConnectionText::LoadDeckFirst);
+    // A watcher needs no deck: connecting as a duellist asks for one when the button is pressed.
+    if (window == ConnectionWindow::Listen && !deckInPlay())
         return false;
-    }
     m_play.commands.setEnabled(GamePlay, false);
     return true;
 }
@@ -140,8 +139,18 @@ void DuelConnection::stopListening(bool windowClosed)
                                           : ConnectionText::QuitListening);
 }
 
+bool DuelConnection::deckInPlay()
+{
+    if (m_play.duel.DeckLoaded())
+        return true;
+    m_play.notifier.ShowMessage(ConnectionText::LoadDeckFirst);
+    return false;
+}
+
 bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
 {
+    if (!watch && !deckInPlay())
+        return false;
     if (!parseHostPort(address, m_session.ports.host)) {
         emit connectStatusChanged(ConnectionText::BadAddress);
         return false;

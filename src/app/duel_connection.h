@@ -49,8 +49,9 @@ public:
     DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile, Dispatcher &dispatcher,
                    Clock &clock, QObject *parent = nullptr);
 
-    // Menu "Connect" or "Listen": the refusals (cards already played, no deck) as message boxes;
-    // otherwise the menu "gameplay" is disabled and true says the window may open.
+    // Menu "Connect" or "Listen": the refusals (cards already played; no deck, for Listen) as
+    // message boxes; otherwise the menu "gameplay" is disabled and true says the window may open.
+    // The Connect window opens without a deck, since watching needs none.
     bool mayOpen(ConnectionWindow window);
 
     // The Listen button: host mode, the duel log on request, the deck numbered for the host's
@@ -61,7 +62,7 @@ public:
     void stopListening(bool windowClosed);
     // The Connect button: client mode, the deck numbered for the client's half, then a connection
     // to the host or, with watch, to a duellist's watcher port. False, with nothing started, for
-    // an address that names no host.
+    // an address that names no host, and (told) for a duellist without a deck in play.
     bool Connect(const QString &address, bool logDuel, bool watch);
     // Closing the connect window before a duel began.
     void connectWindowClosed();
@@ -87,6 +88,8 @@ signals:
     void pageRequested(const QString &page, const QString &userName);
 
 private:
+    // A deck is in play; else the player is told to load one.
+    bool deckInPlay();
     void openLog(bool logDuel);
     void opponentConnected();
     void opponentDisconnected();

@@ -526,8 +526,10 @@ void MainWindow::connectDuelCommands()
         {"putintoplayfacedown", PlayMode::FaceDown},
         {"putintoplayfacedownhoriz", PlayMode::FaceDownSideways},
     };
-    for (const auto &[item, mode] : plays)
-        on(QString::fromLatin1(item), [this, mode] { playHandRow(m_hand->selectedRow(), mode); });
+    // Not structured bindings: clang before 16 cannot capture one.
+    for (const auto &entry : plays)
+        on(QString::fromLatin1(entry.first),
+           [this, mode = entry.second] { playHandRow(m_hand->selectedRow(), mode); });
     on(QStringLiteral("ShowHand"), [&play] { showHand(play); });
 
     // The table card's menu acts on the active card.
@@ -542,8 +544,8 @@ void MainWindow::connectDuelCommands()
         {"ChangeOwnership", ChangeOwnership},
         {"AttackLP", AttackLP},
     };
-    for (const auto &[item, command] : cardCommands)
-        on(QString::fromLatin1(item), [&play, command] { command(play); });
+    for (const auto &entry : cardCommands)
+        on(QString::fromLatin1(entry.first), [&play, command = entry.second] { command(play); });
     for (int column = 1; column <= 5; ++column)
         on(QStringLiteral("Slot1(%1)").arg(column - 1),
            [&play, column] { attackSlot(play, column); });
@@ -577,9 +579,11 @@ void MainWindow::connectDuelCommands()
         if (ResetGame(m_ctx))
             deckMaker().showEditor();
     });
+    // The editor comes up although the opponent stays connected, also in a duel begun from the
+    // command line that never showed it.
     on(QStringLiteral("SoftReset"), [this] {
         if (SoftReset(m_ctx))
-            deckMaker().showEditor();
+            deckMaker().showLocked();
     });
 
     // The hand list's mouse.

@@ -109,6 +109,10 @@ void softResetState(AppContext &ctx)
     // both, given back where this player held them. Otherwise the two tables would disagree
     // until the opponent resets as well (and for good if it never does).
     const QList<int> opponents = handBackTable(ctx.tablePlay);
+    // The whole deck comes back into this player's pile: the opponent lets go of the cards of
+    // it that crossed into its hand, graveyard or pile. A code a peer that does not know it
+    // ignores.
+    ctx.sender.SendToOpponent(QStringLiteral("sr~"));
     ctx.table.createEmptyZones(opponents);
     // The table's entries come back with the first card put down (EnsureTableSlot).
     if (opponents.isEmpty())

@@ -27,14 +27,18 @@ SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarg
 
     target.wallpaperPath = choice.wallpaper;
     target.chatAlpha = quint8(clampChatAlpha(choice.chatAlpha));
+    // A name is kept while an opponent is connected (they know this player by it) and once
+    // verified, whatever the box holds.
+    const bool nameFixed = target.opponentConnected || target.user.UserVerified;
     if (!isRealUserName(name)) {
-        target.user.UserName.clear();
+        if (!nameFixed)
+            target.user.UserName.clear();
         result.outcome = SettingsOutcome::NotRealName;
         return result;
     }
 
     const Settings &s = target.settings;
-    if (!target.opponentConnected && !target.user.UserVerified) {
+    if (!nameFixed) {
         target.user.UserName = name;
         s.WriteSetting(QStringLiteral("username"), trimBlanks(choice.name));
     }

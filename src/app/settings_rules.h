@@ -42,7 +42,8 @@ struct SettingsTarget {
 
 enum class SettingsOutcome {
     InvalidName, // nothing changed
-    NotRealName, // wallpaper path and opacity taken, the name in use emptied, nothing written
+    NotRealName, // wallpaper path and opacity taken, the name in use emptied (unless kept, see
+                 // saveSettings), nothing written
     Saved,
 };
 

@@ -1,8 +1,10 @@
 #include "app/web_service.h"
 
+#include "app/settings_rules.h"
 #include "base/local_user.h"
 #include "base/notifier.h"
 #include "base/settings.h"
+#include "cards/file_util.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -191,7 +193,13 @@ void Verification::verify(const QString &name, const QString &password, bool kee
         m_notifier.ShowMessage(WebText::ForgotPassword);
         return;
     }
-    m_name = name;
+    // A verified name becomes the name in use, so it must be one a player may go by.
+    const QString checked = trimBlanks(name);
+    if (!IsPlainText(withoutAsterisks(checked)) || !isRealUserName(withoutAsterisks(checked))) {
+        m_notifier.ShowMessage(SettingsText::InvalidName);
+        return;
+    }
+    m_name = checked;
     m_password = password;
     m_keep = keep;
     m_countdown = 10;
@@ -217,7 +225,8 @@ void Verification::onTitle(const QString &title)
         stopWaiting();
         m_notifier.ShowMessage(WebText::Verified);
         m_user.UserVerified = true;
-        m_user.UserName = QStringLiteral("**") + withoutAsterisks(m_user.UserName);
+        // The stars go onto the name the service vouched for, not whatever name was in use.
+        m_user.UserName = QStringLiteral("**") + withoutAsterisks(m_name);
         if (m_keep) {
             m_settings.WriteSetting(QStringLiteral("username"), m_name);
             QPointer<Verification> self(this);

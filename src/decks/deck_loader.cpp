@@ -113,9 +113,10 @@ UseDeckOutcome UseThisDeck(const DeckPlay &play, DeckList &list, bool editorLock
         ShuffleDeck(play.table, play.random);
         play.duel.setDrawCount(0);
         outcome.loaded = true;
+        // The life-point box works whenever a deck is in play, alone or in a duel.
+        play.commands.setEnabled(QStringLiteral("HP"), true);
     }
     play.commands.setEnabled(QStringLiteral("gameplay"), true);
-    play.commands.setEnabled(QStringLiteral("HP"), false);
     return outcome;
 }
 

@@ -59,8 +59,8 @@ struct DeckEditorSteps {
 // "Use this deck.": the legality checks (a failure shows its message and ends here); unless
 // the editor is locked, the question "Are you sure you want to use this deck?" (No skips the
 // loading); then the editor leaves its lock, the deck is taken into play, shuffled and DrawCount
-// set to 0. After the checks passed the menu "gameplay" is enabled and "HP" disabled, whatever the
-// answer.
+// set to 0, and the life-point menu "HP" is enabled. After the checks passed the menu "gameplay"
+// is enabled, whatever the answer.
 UseDeckOutcome UseThisDeck(const DeckPlay &play, DeckList &list, bool editorLocked,
                            const DeckEditorSteps &steps = {});
 

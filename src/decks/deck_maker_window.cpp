@@ -424,6 +424,9 @@ void DeckMakerWindow::showLocked()
     // The soft reset keeps the connection: the editor opens although an opponent is connected.
     load(true);
     setLocked(true);
+    // The editor may have been locked before this window was made (a duel begun from the command
+    // line never showed it), so no change of lock tells it.
+    applyLock();
     show();
     raise();
     activateWindow();

@@ -351,6 +351,8 @@ void ChangeOwnership(TablePlay &play)
         return;
     const QString tableNo = number(n);
     if (!entryOf(play, n).controlled) {
+        // The card leaves the opponent's cell for one on this player's side.
+        FreeZone(play.table, n);
         AssignZone(play, n);
         send(play, QStringLiteral("co~") + tableNo + QStringLiteral(":1"));
         if (entryOf(play, n).name == CardNames::FaceDown)
@@ -370,21 +372,26 @@ void ChangeOwnership(TablePlay &play)
 
 QList<int> handBackTable(TablePlay &play)
 {
+    const auto onTable = [&play](int n) {
+        return play.table.ControlExists(n) && play.table.slot(n).visible;
+    };
+    // This player's cards leave first: the cells they hold on the opponent's side are free there
+    // before a card given back looks for one.
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+        if (!onTable(n) || !play.ownsTableNo(n))
+            continue;
+        // The opponent only lets go of a card it does not hold.
+        if (!entryOf(play, n).controlled)
+            send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":1"));
+        send(play, QStringLiteral("rc~") + number(n));
+    }
     QList<int> stays;
     for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
-        if (!play.table.ControlExists(n) || !play.table.slot(n).visible)
+        if (!onTable(n) || play.ownsTableNo(n))
             continue;
-        const bool held = entryOf(play, n).controlled;
-        if (play.ownsTableNo(n)) {
-            // The opponent only lets go of a card it does not hold.
-            if (!held)
-                send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":1"));
-            send(play, QStringLiteral("rc~") + number(n));
-        } else {
-            if (held)
-                giveAway(play, n);
-            stays.append(n);
-        }
+        if (entryOf(play, n).controlled)
+            giveAway(play, n);
+        stays.append(n);
     }
     return stays;
 }

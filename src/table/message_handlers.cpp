@@ -217,7 +217,17 @@ void zone(TablePlay &play, QStringView fields)
     if (!row || !column || *row < 0 || *row >= TableGeometry::Rows || *column < 0 ||
         *column >= TableGeometry::Columns || !open(play, n))
         return;
-    play.table.setZoneGrid(*row, *column, qint16(*n));
+    // The card holds one cell at most: the one it leaves (a change of control moves it to the
+    // other side) is free again. Only the owner's normal zones are marked, and only free ones,
+    // as its own AssignZone does: a field card or a sixth monster marks nothing there either.
+    TableState &table = play.table;
+    for (int r = 0; r < TableGeometry::Rows; ++r)
+        for (int c = 0; c < TableGeometry::Columns; ++c)
+            if (table.ZoneGrid(r, c) == *n && (r != *row || c != *column))
+                table.setZoneGrid(r, c, -1);
+    if (*column >= TableGeometry::FirstZoneColumn && *column <= TableGeometry::LastZoneColumn &&
+        table.ZoneGrid(*row, *column) < 1)
+        table.setZoneGrid(*row, *column, qint16(*n));
     // The zone alone: the owner's "mv~" says where the card lies. Placing it here again would
     // stagger an overlapping card with this side's own dice, and move a card whose new
     // controller only took its zone and left it where it was.
@@ -267,8 +277,13 @@ void control(TablePlay &play, QStringView fields)
     play.table.updateSlot(*n, [mine](TableSlot &s) {
         s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
     });
-    if (mine)
+    if (mine) {
+        // The card comes over to this player's side, as a card taken does: a cell here, told
+        // to the giver by "m2~".
+        FreeZone(play.table, *n);
+        AssignZone(play, *n);
         askIdentityIfUnseen(play, *n);
+    }
     redraw(play, *n);
 }
 
@@ -359,6 +374,41 @@ void showGraveyard(TablePlay &play, CardViewer &viewer, QStringView list)
     viewer.showOpponentGraveyard(checked);
 }
 
+// The opponent soft reset: its deck is whole again in its pile, so no card of its half stays
+// here, in a zone or held on the table, or two cards would share a table number once it plays
+// the new copy. Cards of its half this player held on the table leave both tables.
+void opponentReset(TablePlay &play)
+{
+    if (play.watching())
+        return;
+    TableState &table = play.table;
+    const auto theirs = [&play](const CardRecord &card) {
+        return !card.name.isEmpty() && !play.ownsTableNo(card.tableNo);
+    };
+    for (Zone *zone : {&table.HandCards(), &table.GraveCards(), &table.FusionCards()}) {
+        QVector<CardRecord> kept = zone->cards();
+        if (kept.removeIf(theirs) > 0)
+            zone->assign(kept);
+    }
+    Zone &pile = table.DeckCards();
+    for (int i = 1; i <= pile.upperBound(); ++i)
+        if (theirs(pile[i]) && pile[i].name != CardNames::Drawn)
+            pile.modify(i, [](CardRecord &card) { card.name = CardNames::Drawn; });
+    table.CompactDeck();
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+        if (play.ownsTableNo(n) || !table.ControlExists(n) || !table.TableCards()[n].controlled)
+            continue;
+        FreeZone(table, n);
+        table.TableCards().modify(n, [](CardRecord &card) {
+            card.name.clear();
+            card.counters = 0;
+        });
+        table.UnloadTableCard(n);
+        play.sender.SendToOpponent(QStringLiteral("rc~") + QString::number(n));
+    }
+    emit table.viewerRefreshRequested();
+}
+
 } // namespace
 
 bool mayRevealTableCard(const TablePlay &play, int n)
@@ -397,6 +447,7 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
     }
     // The sender's table map: nothing here needs it.
     dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
+    dispatcher.setHandler(QStringLiteral("sr"), [&play](QStringView) { opponentReset(play); });
 }
 
 void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer)

@@ -183,7 +183,7 @@ void AssignZone(TablePlay &play, int n)
         row = client ? 1 : 2;
         column = client ? 6 : 0;
     } else {
-        for (int c = 1; c <= 5; ++c) {
+        for (int c = TableGeometry::FirstZoneColumn; c <= TableGeometry::LastZoneColumn; ++c) {
             if (table.ZoneGrid(row, c) < 1) {
                 column = c;
                 table.setZoneGrid(row, c, qint16(n));

@@ -19,6 +19,9 @@ constexpr int LabelHeight = 255;
 constexpr int NameLabelOffset = 220; // the name caption sits this far above the card
 constexpr int Rows = 4;
 constexpr int Columns = 7;
+// The five normal zones of a row; columns 0 and 6 hold the field cards and are never marked.
+constexpr int FirstZoneColumn = 1;
+constexpr int LastZoneColumn = 5;
 constexpr std::array<int, Rows> RowTop = {65, 1400, 3695, 5030};
 constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 5250, 6285};
 constexpr int MaxTableNo = 120;

@@ -6,6 +6,7 @@
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -113,6 +114,8 @@ TEST(DuelConnection, TheMenusRefuseWithoutADeckOrAfterPlayingAlone)
         {true, true, ConnectionWindow::Listen, ConnectionText::PlayedListen},
         {false, false, ConnectionWindow::Listen, ConnectionText::LoadDeckFirst},
         {false, true, ConnectionWindow::Connect, {}},
+        // The Connect window serves watchers too, who need no deck.
+        {false, false, ConnectionWindow::Connect, {}},
     };
     for (const Case &c : cases) {
         TableFixture f;
@@ -125,6 +128,24 @@ TEST(DuelConnection, TheMenusRefuseWithoutADeckOrAfterPlayingAlone)
         EXPECT_EQ(f.ctx.commands.isEnabled(QStringLiteral("gameplay")), !c.message.isEmpty());
     }
     EXPECT_EQ(ConnectionText::PlayedListen.right(5), u"field");
+}
+
+// Only a duellist needs a deck: connecting to duel without one is refused before anything
+// starts, watching goes ahead.
+TEST(DuelConnection, ConnectingToDuelNeedsADeckAndWatchingDoesNot)
+{
+    for (const bool watch : {false, true}) {
+        TableFixture f;
+        f.ctx.session.setMode(ConnectionMode::Alone);
+        f.ctx.duel.setDeckLoaded(false);
+        QSignalSpy status(&f.ctx.connection, &DuelConnection::connectStatusChanged);
+        EXPECT_EQ(f.ctx.connection.Connect(QStringLiteral("127.0.0.1:1"), false, watch), watch);
+        EXPECT_EQ(f.program.prompt.messages(),
+                  watch ? QStringList() : QStringList{ConnectionText::LoadDeckFirst});
+        EXPECT_EQ(f.ctx.session.mode(), watch ? ConnectionMode::Client : ConnectionMode::Alone);
+        EXPECT_EQ(status.isEmpty(), !watch);
+        f.ctx.session.stop();
+    }
 }
 
 TEST(DuelConnection, ListeningAndConnectingNumberTheSameDeckAgain)

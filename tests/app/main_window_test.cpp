@@ -1,5 +1,7 @@
 #include "app/hand_list_view.h"
 #include "app/main_window.h"
+#include "app/quick_start.h"
+#include "decks/deck_editor.h"
 #include "decks/deck_maker_window.h"
 #include "support/test_support.h"
 #include "table/field_actions.h"
@@ -11,7 +13,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -421,4 +425,35 @@ TEST(MainWindow, EveryToolWindowOpensFromItsMenuItemOnce)
     }
     // Closing the main window closes them all.
     emit window.closeOtherWindows();
+}
+
+// A duel begun from the command line never showed the deck editor; its soft reset must offer the
+// deck all the same, locked, so that a second game can be played without disconnecting.
+TEST(MainWindow, ASoftResetInADuelBegunFromTheCommandLineOffersTheDeck)
+{
+    TestProgram p;
+    prepare(p);
+    MainWindow window(*p.ctx, p.browser);
+    QuickStart options;
+    ASSERT_TRUE(
+        applyQuickStart(*p.ctx, options, p.path(QStringLiteral("decks/starter.dek"))).isEmpty());
+    ASSERT_TRUE(p.ctx->duel.DeckLoaded());
+    const std::unique_ptr<QTcpSocket> peer = tavlora::test::connectOpponent(*p.ctx);
+    ASSERT_TRUE(peer);
+
+    p.prompt.yesNoAnswers = {true};
+    window.action(QStringLiteral("SoftReset"))->trigger();
+    auto *editor = window.findChild<DeckMakerWindow *>(QStringLiteral("DeckMaker"));
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->windowTitle(), DeckEditor::LockedTitle);
+    EXPECT_FALSE(editor->editor().deckList().entries().isEmpty());
+    p.ctx->table.CompactDeck();
+    EXPECT_EQ(p.ctx->table.CardsLeft, 0);
+
+    // "Use this deck." fills the pile again, and the next game can begin.
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_GT(p.ctx->table.CardsLeft, 0);
+    EXPECT_TRUE(p.ctx->session.opponentConnected());
 }

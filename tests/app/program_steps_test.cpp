@@ -129,7 +129,7 @@ TEST(ProgramSteps, SoftResetKeepsTheDuelAndLocksTheEditor)
     d.ctx->table.EnsureTableSlot(40);
     EXPECT_EQ(c.table.TableCards().upperBound(), 121);
     EXPECT_EQ(d.sent.toOpponent(), QStringList({"nl~8000", "ch~<Game> Ann is now at 8000 LP)",
-                                                "ch~<Game> Ann`s Game was Soft Reset!",
+                                                "sr~", "ch~<Game> Ann`s Game was Soft Reset!",
                                                 "ch~<Game> Ann has shuffled their deck"}));
     EXPECT_EQ(d.logLines(), QStringList({"<Game> Ann`s Game was Soft Reset!",
                                          "<Game> Ann has shuffled their deck"}));

@@ -402,12 +402,13 @@ private:
              }},
             {1,
              [&] {
-                 // Between two games of a match both players soft reset, one after the other:
-                 // a card that crossed into the other player's hand or graveyard is back in its
-                 // owner's pile only once both have.
+                 // Between two games of a match both players soft reset, one after the other;
+                 // or one resets and both play on, with cards of each across the table.
                  softReset(d);
-                 settle();
-                 softReset(&d == &m_host ? m_client : m_host);
+                 if (chance(50)) {
+                     settle();
+                     softReset(&d == &m_host ? m_client : m_host);
+                 }
              }},
         };
         int total = 0;
@@ -452,13 +453,21 @@ private:
     }
 
     // A soft reset, and the same deck taken into play again from the locked deck editor: every
-    // card of this player's is in its pile again, those removed from the game too. This
-    // player's cards leave both tables, the other player's stay.
+    // card of this player's is in its pile again, those removed from the game too, and nowhere
+    // else. This player's cards leave both tables, the other player's stay. The other player's
+    // cards that this player had taken into its hand, graveyard or pile are gone until their
+    // owner resets.
     void softReset(Duellist &d)
     {
         note(d, QStringLiteral("soft resets"));
-        softResetState(d.ctx);
         const bool host = &d == &m_host;
+        const TableState &t = d.ctx.table;
+        for (const Zone *zone : {&t.HandCards(), &t.GraveCards(), &t.DeckCards(), &t.FusionCards()})
+            for (const CardRecord &c : zone->cards())
+                if (!c.name.isEmpty() && c.name != CardNames::Drawn &&
+                    m_cards.contains(c.tableNo) && m_cards.at(c.tableNo).hostOwns != host)
+                    m_removed.insert(c.tableNo);
+        softResetState(d.ctx);
         QStringList entries;
         for (const QString &name : host ? HostPile : ClientPile)
             entries.append(QStringLiteral("1 lob ") + name);
@@ -536,6 +545,51 @@ private:
                 m_public.insert(m_cards.at(n).name);
     }
 
+    // Every taken cell of the zone grid holds a card on the table that lies in that cell, no card
+    // holds two cells, and both duellists' grids are the same.
+    template <typename Fail> void checkZoneGrids(const Fail &fail) const
+    {
+        std::map<std::pair<int, int>, int> grids[2];
+        const Duellist *sides[2] = {&m_host, &m_client};
+        for (int side = 0; side < 2; ++side) {
+            const Duellist &d = *sides[side];
+            const TableState &t = d.ctx.table;
+            QSet<int> seen;
+            for (int r = 0; r < TableGeometry::Rows; ++r) {
+                for (int c = 0; c < TableGeometry::Columns; ++c) {
+                    const int n = t.ZoneGrid(r, c);
+                    if (n < 1)
+                        continue;
+                    grids[side][{r, c}] = n;
+                    const CardRecord &card = t.TableCards()[n];
+                    if (!shown(d, n) || card.row != r || card.column != c)
+                        fail(QStringLiteral("%1's cell %2,%3 holds card %4, which lies in %5,%6%7")
+                                 .arg(d.ctx.user.UserName)
+                                 .arg(r)
+                                 .arg(c)
+                                 .arg(n)
+                                 .arg(card.row)
+                                 .arg(card.column)
+                                 .arg(shown(d, n) ? QString() : QStringLiteral(" off the table")));
+                    if (seen.contains(n))
+                        fail(QStringLiteral("card %1 holds two cells for %2")
+                                 .arg(n)
+                                 .arg(d.ctx.user.UserName));
+                    seen.insert(n);
+                }
+            }
+        }
+        if (grids[0] != grids[1]) {
+            QStringList cells[2];
+            for (int side = 0; side < 2; ++side)
+                for (const auto &[cell, n] : grids[side])
+                    cells[side].append(
+                        QStringLiteral("%1,%2=%3").arg(cell.first).arg(cell.second).arg(n));
+            fail(QStringLiteral("the zone grids differ: host %1, client %2")
+                     .arg(cells[0].join(u' '), cells[1].join(u' ')));
+        }
+    }
+
     QString check()
     {
         QString problems;
@@ -610,6 +664,7 @@ private:
                          .arg(n)
                          .arg(host.slot(n).borderColor.name()));
         }
+        checkZoneGrids(fail);
         if (m_host.ctx.duel.MyLP() != m_client.ctx.duel.OppLP() ||
             m_client.ctx.duel.MyLP() != m_host.ctx.duel.OppLP())
             fail(QStringLiteral("life points disagree"));

@@ -74,7 +74,8 @@ TEST(SettingsRules, SaveChecksTheNameInOrder)
         // The old name stays while connected or verified; the rest is saved.
         {"Bob", true, false, Saved, "Old", "Old*"},
         {"Bob", false, true, Saved, "Old", "Old*"},
-        {"Game", true, false, NotRealName, "", "Old*"},
+        {"Game", true, false, NotRealName, "Old", "Old*"},
+        {"", false, true, NotRealName, "Old", "Old*"},
         {"Bob_", true, false, InvalidName, "Old", "Old*"},
     };
     for (const Case &c : cases) {

@@ -1,4 +1,5 @@
 #include "app/presence_report.h"
+#include "app/settings_rules.h"
 #include "app/web_service.h"
 #include "support/test_support.h"
 #include "support/test_web_server.h"
@@ -107,6 +108,7 @@ TEST(VerificationTest, AnswersOfTheService)
         const char *name, *password, *body; // body: the login page in place of the service's
         QString message;
         bool verified;
+        const char *inUse = nullptr; // the name in use before, when not the name checked
     };
     for (const Case &c : {
              Case{"ace*", "s&cret=1", nullptr, WebText::Verified, true},
@@ -114,19 +116,21 @@ TEST(VerificationTest, AnswersOfTheService)
              Case{"bob", "s&cret=1", nullptr, WebText::NotVerified, false},
              Case{"ace", "s&cret=1", "<html><body>yes</body></html>", WebText::NoAnswer, false},
              Case{"ace", "s&cret=1", "<title>maybe</title>", WebText::NoAnswer, false},
+             // The stars go onto the name that was checked, not onto another name in use.
+             Case{"ace", "s&cret=1", nullptr, WebText::Verified, true, "mallory"},
          }) {
         WebFixture f;
         if (c.body)
             f.server.bodies.insert(QStringLiteral("/game/logincheck.php"), c.body);
-        f.ctx.user.UserName = QString::fromUtf8(c.name);
+        f.ctx.user.UserName = QString::fromUtf8(c.inUse ? c.inUse : c.name);
         QSignalSpy waiting(&f.verification, &Verification::waitingChanged);
         f.verification.verify(QString::fromUtf8(c.name), QString::fromUtf8(c.password), false);
         EXPECT_TRUE(f.verification.waiting());
         ASSERT_TRUE(f.settle()) << c.name;
         EXPECT_EQ(f.program.prompt.messages(), QStringList{c.message}) << c.name << c.password;
         EXPECT_EQ(f.ctx.user.UserVerified, c.verified);
-        EXPECT_EQ(f.ctx.user.UserName,
-                  c.verified ? QStringLiteral("**ace") : QString::fromUtf8(c.name));
+        EXPECT_EQ(f.ctx.user.UserName, c.verified ? QStringLiteral("**ace")
+                                                  : QString::fromUtf8(c.inUse ? c.inUse : c.name));
         // The presence report pauses while waiting and goes on after.
         ASSERT_EQ(waiting.size(), 2);
         EXPECT_TRUE(waiting[0][0].toBool());
@@ -155,6 +159,9 @@ TEST(VerificationTest, RefusalsTwiceVerifiedAndKeeping)
     WebFixture f;
     f.verification.verify(QString(), QStringLiteral("pw"), true);
     f.verification.verify(QStringLiteral("ace"), QString(), true);
+    // A name no player may go by is not checked: it would become the name in use.
+    f.verification.verify(QStringLiteral("ace~x:y"), QStringLiteral("pw"), true);
+    f.verification.verify(QStringLiteral("game"), QStringLiteral("pw"), true);
     EXPECT_FALSE(f.verification.waiting());
     EXPECT_TRUE(f.server.requests.isEmpty());
 
@@ -168,8 +175,8 @@ TEST(VerificationTest, RefusalsTwiceVerifiedAndKeeping)
     EXPECT_EQ(f.server.requests,
               QStringList(2, QStringLiteral("/game/logincheck.php?user=ace&pass=s%26cret%3D1")));
     EXPECT_EQ(f.program.prompt.messages(),
-              QStringList({WebText::ForgotName, WebText::ForgotPassword, WebText::Verified,
-                           WebText::Verified}));
+              QStringList({WebText::ForgotName, WebText::ForgotPassword, SettingsText::InvalidName,
+                           SettingsText::InvalidName, WebText::Verified, WebText::Verified}));
     EXPECT_EQ(f.ctx.user.UserName, QStringLiteral("**ace"));
     EXPECT_EQ(f.ctx.settings.ReadSetting(QStringLiteral("username")), QStringLiteral("ace"));
     EXPECT_EQ(f.store.values.value(QStringLiteral("verifypw")), QStringLiteral("s&cret=1"));

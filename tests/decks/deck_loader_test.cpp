@@ -191,11 +191,10 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     AppContext &ctx = *program.ctx;
     DeckList list;
     ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
-    ctx.commands.setEnabled(QStringLiteral("HP"), true);
-    auto menusOpened = [&] {
-        return ctx.commands.isEnabled(QStringLiteral("gameplay")) &&
-               !ctx.commands.isEnabled(QStringLiteral("HP"));
-    };
+    ctx.commands.setEnabled(QStringLiteral("HP"), false);
+    auto menusOpened = [&] { return ctx.commands.isEnabled(QStringLiteral("gameplay")); };
+    // The life-point box opens with a deck in play, and only then.
+    auto lifePointsOpen = [&] { return ctx.commands.isEnabled(QStringLiteral("HP")); };
     const QString question = QStringLiteral("Are you sure you want to use this deck?");
 
     // Illegal: the message, nothing else.
@@ -206,6 +205,7 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     EXPECT_EQ(program.prompt.shown.back().kind, QStringLiteral("message"));
     EXPECT_FALSE(ctx.duel.DeckLoaded());
     EXPECT_FALSE(menusOpened());
+    EXPECT_FALSE(lifePointsOpen());
 
     ASSERT_EQ(list.LoadDeck(ctx.deckServices, QStringLiteral("decks/starter.dek")),
               DeckList::LoadResult::Loaded);
@@ -218,6 +218,7 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     EXPECT_EQ(program.prompt.shown.back().caption, QStringLiteral("Tavlora V0.6.3"));
     EXPECT_FALSE(ctx.duel.DeckLoaded());
     EXPECT_TRUE(menusOpened());
+    EXPECT_FALSE(lifePointsOpen());
     ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
 
     // Locked: no question; loaded, shuffled, draw count back to 0.
@@ -230,6 +231,7 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     EXPECT_EQ(ctx.duel.DrawCount(), 0);
     EXPECT_EQ(ctx.table.CardsLeft, list.NormalNum);
     EXPECT_TRUE(menusOpened());
+    EXPECT_TRUE(lifePointsOpen());
     for (const auto &shown : program.prompt.shown)
         EXPECT_NE(shown.text, question);
     QList<int> order;

@@ -38,6 +38,7 @@ struct MainWindowUnderTest {
     {
         // As at start-up: the table menus closed.
         program.ctx->commands.setEnabled(QStringLiteral("gameplay"), false);
+        program.ctx->commands.setEnabled(QStringLiteral("HP"), false);
         program.ctx->commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
     }
     MainWindow window;
@@ -504,7 +505,7 @@ TEST_F(DeckMakerWindowTest, UseThisDeckTakesTheDeckIntoPlay)
                                        program.path(QStringLiteral("decks/starter.dek")));
     DeckMakerWindow &w = open();
 
-    // No: nothing is loaded, but the gameplay menus switch all the same.
+    // No: nothing is loaded, but the gameplay menu opens all the same.
     program.prompt.yesNoAnswers.push_back(false);
     click("Command5");
     EXPECT_EQ(program.prompt.shown.back().text,
@@ -521,6 +522,8 @@ TEST_F(DeckMakerWindowTest, UseThisDeckTakesTheDeckIntoPlay)
     EXPECT_GE(program.ctx->table.DeckCards().size(), 41);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.editor().deckList().entries().isEmpty()); // hidden, not cleared
+    // The life-point box works with a deck in play, alone too.
+    EXPECT_TRUE(main.hp->isEnabled());
 
     // An illegal deck stops at its message.
     clearDeck();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -141,10 +142,13 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
              EXPECT_EQ(slot().nameCaption, CardNames::FaceDown);
              EXPECT_FALSE(slot().nameVisible);
          }},
+        // Given to this player, the card takes a zone on its side (told back by "m2~").
         {"co~65:0",
          [&] {
              EXPECT_TRUE(entry().controlled);
              EXPECT_EQ(slot().borderColor, TableColors::ownBorder());
+             EXPECT_EQ(table.ZoneGrid(1, 3), -1);
+             EXPECT_EQ(table.ZoneGrid(2, 1), 65);
          }},
         // A card this player controls stays when the opponent takes a card away.
         {"rc~65", [&] { EXPECT_TRUE(slot().visible); }},
@@ -156,7 +160,7 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
         {"rc~65",
          [&] {
              EXPECT_FALSE(table.ControlExists(65));
-             EXPECT_EQ(table.ZoneGrid(1, 3), -1);
+             EXPECT_EQ(table.ZoneGrid(2, 1), -1);
          }},
         {"nl~-40000", [&] { EXPECT_EQ(f.ctx.duel.OppLP(), -32768); }},
         {"nl~7250", [&] { EXPECT_EQ(f.ctx.duel.OppLP(), 7250); }},
@@ -169,8 +173,8 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
         EXPECT_TRUE(receive(f, step.body));
         step.check();
     }
-    // Nothing of this needed an answer: the card was known all along.
-    EXPECT_TRUE(f.sent.toOpponent().isEmpty()) << f.sent.toOpponent().join(u' ').toStdString();
+    // Nothing of this needed an answer but the zone of the card given: it was known all along.
+    EXPECT_EQ(f.sent.toOpponent(), QStringList{"m2~65~2:1"});
 }
 
 TEST(TableMessages, AFaceDownCardIsAskedForWhereItMayBeSeen)
@@ -195,7 +199,7 @@ TEST(TableMessages, AFaceDownCardIsAskedForWhereItMayBeSeen)
     f.clearRecords();
     receive(f, QStringLiteral("lc~71~back:extras"));
     receive(f, QStringLiteral("co~71:0"));
-    EXPECT_EQ(f.sent.toOpponent(), QStringList({"si~71"}));
+    EXPECT_EQ(f.sent.toOpponent(), QStringList({"m2~71~2:1", "si~71"}));
 }
 
 TEST(TableMessages, TheOwnersPlaceOfACardStandsWhenItsZoneArrives)
@@ -524,6 +528,107 @@ TEST(TableMessages, AHiddenCardIsToldOnlyWhereTheOpponentMaySeeIt)
     for (const QString &body : annSent)
         EXPECT_FALSE(body.startsWith(QStringLiteral("ii~4~"))) << body.toStdString();
     EXPECT_EQ(annSent.filter(told).size(), 3) << annSent.join(u' ').toStdString();
+}
+
+namespace {
+// The occupied cells of a table's zone grid: cell (row * columns + column) to table number.
+std::map<int, int> occupiedCells(const TableFixture &f)
+{
+    std::map<int, int> cells;
+    for (int r = 0; r < TableGeometry::Rows; ++r)
+        for (int c = 0; c < TableGeometry::Columns; ++c)
+            if (const int n = f.ctx.table.ZoneGrid(r, c); n >= 1)
+                cells[r * TableGeometry::Columns + c] = n;
+    return cells;
+}
+} // namespace
+
+// A card changing sides leaves its old cell free on both screens and holds one cell on the
+// controller's side, the same on both: no column is skipped later, no attack names it wrongly.
+TEST(TableMessages, AChangeOfControlMovesTheCardToOneCellOnBothTables)
+{
+    TableFixture ann; // the host: monsters in row 2
+    TableFixture bob; // the client: monsters in row 1
+    bob.ctx.session.setMode(ConnectionMode::Client);
+    ann.giveHand({"Pale Moth", "Mirrorfin Carp", "Gale Sparrow", "Brassback Beetle"}, 1);
+    for (int i = 0; i < 3; ++i) {
+        playFromHand(ann.play, 0, PlayMode::FaceUp);
+        deliver(ann, bob);
+    }
+    const auto cell = [](int row, int column) { return row * TableGeometry::Columns + column; };
+    const auto agree = [&](const std::map<int, int> &expected) {
+        EXPECT_EQ(occupiedCells(ann), expected);
+        EXPECT_EQ(occupiedCells(bob), expected);
+    };
+    agree({{cell(2, 1), 1}, {cell(2, 2), 2}, {cell(2, 3), 3}});
+
+    // Bob takes Ann's card 2: it holds Bob's first monster zone, and Ann's zone 2 is free.
+    bob.ctx.duel.setActiveCard(2);
+    ChangeOwnership(bob.play);
+    deliver(bob, ann);
+    agree({{cell(2, 1), 1}, {cell(1, 1), 2}, {cell(2, 3), 3}});
+    prepareCardInPlayMenu(bob.play, 2);
+    EXPECT_EQ(bob.ctx.commands.state(QStringLiteral("Slot1(1)")).visible, false);
+
+    // Ann's next monster takes the freed zone.
+    playFromHand(ann.play, 0, PlayMode::FaceUp);
+    deliver(ann, bob);
+    agree({{cell(2, 1), 1}, {cell(1, 1), 2}, {cell(2, 2), 4}, {cell(2, 3), 3}});
+
+    // Bob gives it back: it comes to Ann's side again, in her first free zone.
+    bob.ctx.duel.setActiveCard(2);
+    ChangeOwnership(bob.play);
+    deliver(bob, ann);
+    EXPECT_TRUE(ann.ctx.table.TableCards()[2].controlled);
+    agree({{cell(2, 1), 1}, {cell(2, 2), 4}, {cell(2, 3), 3}, {cell(2, 4), 2}});
+}
+
+// The opponent soft reset: its whole deck is in its pile again, so none of its cards stays in
+// this player's zones, nor on the table under this player's control; this player's cards stay.
+TEST(TableMessages, AnOpponentsSoftResetTakesItsCardsBackFromThisSide)
+{
+    TableFixture ann; // the host: the opponent's cards are numbered 61..119
+    const CardRecord moth = ann.card("Pale Moth", 1);
+    const auto numbered = [](CardRecord card, int n) {
+        card.tableNo = qint16(n);
+        return card;
+    };
+    ann.ctx.table.HandCards().assign({numbered(moth, 61), numbered(moth, 2)});
+    ann.ctx.table.GraveCards().assign({numbered(moth, 3), numbered(moth, 62)});
+    ann.ctx.table.FusionCards().assign({numbered(moth, 63)});
+    ann.ctx.table.DeckCards().assign({numbered(moth, 64), numbered(moth, 4), numbered(moth, 5)});
+    // A card of the opponent's that Ann took, and one of her own on the table.
+    putOwn(ann, numbered(moth, 65), false);
+    putOwn(ann, numbered(moth, 6), false);
+    ann.clearRecords();
+
+    EXPECT_TRUE(receive(ann, QStringLiteral("sr~")));
+    const auto numbers = [](const Zone &zone) {
+        QList<int> found;
+        for (const CardRecord &card : zone.cards())
+            if (!card.name.isEmpty() && card.name != CardNames::Drawn)
+                found.append(card.tableNo);
+        return found;
+    };
+    const TableState &table = ann.ctx.table;
+    EXPECT_EQ(numbers(table.HandCards()), QList<int>({2}));
+    EXPECT_EQ(numbers(table.GraveCards()), QList<int>({3}));
+    EXPECT_EQ(numbers(table.FusionCards()), QList<int>());
+    EXPECT_EQ(numbers(table.DeckCards()), QList<int>({4, 5}));
+    EXPECT_FALSE(table.ControlExists(65));
+    EXPECT_TRUE(table.slot(6).visible);
+    for (int r = 0; r < TableGeometry::Rows; ++r)
+        for (int c = 0; c < TableGeometry::Columns; ++c)
+            EXPECT_NE(table.ZoneGrid(r, c), 65);
+    // It leaves the opponent's table too.
+    EXPECT_EQ(ann.tableMessages(), QStringList{"rc~65"});
+
+    // A watcher holds nothing of either side.
+    TableFixture cy;
+    cy.ctx.session.setWatcherMode(true);
+    cy.ctx.table.HandCards().assign({numbered(moth, 61)});
+    EXPECT_TRUE(receive(cy, QStringLiteral("sr~")));
+    EXPECT_EQ(numbers(cy.ctx.table.HandCards()), QList<int>({61}));
 }
 
 TEST(TableMessages, GraveyardIsSentAndShownAsTheOpponentSeesIt)
