@@ -27,12 +27,19 @@ namespace {
 const QString Game = QStringLiteral("Game");
 const QString GamePlay = QStringLiteral("gameplay");
 
-// What a peer may call itself: one line of at most this many characters.
-constexpr qsizetype MaxPeerName = 64;
+// The text before the first ":", or all of it.
+QStringView firstPiece(QStringView text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    return colon < 0 ? text : text.first(colon);
+}
 
+// What a peer calls itself, as one line. The name is kept whole (the frame's cap bounds it): its
+// chat comes under the name as it was given, and a name cut here would not be the opponent's.
+// Where a name is shown or names a file, it is cut there.
 QString peerName(QStringView text)
 {
-    QString name = text.first(std::min(text.size(), MaxPeerName)).toString();
+    QString name = text.toString();
     for (QChar &c : name)
         if (c.unicode() < 0x20)
             c = u' ';
@@ -343,9 +350,13 @@ void DuelConnection::handshake(QStringView fields)
     const ConnectionMode mode = m_session.mode();
     if (mode != ConnectionMode::Host && mode != ConnectionMode::Client)
         return;
-    const qsizetype colon = fields.indexOf(u':');
-    const QString name = peerName(colon < 0 ? fields : fields.first(colon));
-    const QString versionText = colon < 0 ? QString() : fields.sliced(colon + 1).toString();
+    // The name and the version are the first two pieces; a later program may add more after
+    // them, which this one does not read.
+    const QStringView given = firstPiece(fields);
+    const QString name = peerName(given);
+    const QString versionText = given.size() < fields.size()
+                                    ? firstPiece(fields.sliced(given.size() + 1)).toString()
+                                    : QString();
     m_play.duel.setOpponentName(name);
     const QDateTime now = m_clock.now();
     m_logFile.DuelLogName =

@@ -40,7 +40,17 @@ QMap<QString, QString> CardDatabase::listSetFiles() const
 
 QString CardDatabase::otherCasePath(const QString &code) const
 {
-    const QString name = listSetFiles().value(code);
+    if (!m_setsWatch)
+        m_setsWatch = std::make_unique<FolderWatch>(setsFolder());
+    // Only a set file's name changes the listing: an index written beside it does not.
+    bool listingChanged = !m_setFiles;
+    const bool known = m_setsWatch->takeChanges([&listingChanged](QByteArrayView name) {
+        if (name.size() >= 5 && name.last(5).compare(".ptcg", Qt::CaseInsensitive) == 0)
+            listingChanged = true;
+    });
+    if (!known || listingChanged)
+        m_setFiles = listSetFiles();
+    const QString name = m_setFiles->value(code);
     return name.isEmpty() ? name : setsFolder() + u'/' + name;
 }
 

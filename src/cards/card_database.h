@@ -2,6 +2,7 @@
 
 #include "cards/card_record.h"
 #include "cards/file_util.h"
+#include "cards/folder_watch.h"
 #include "cards/ini_file.h"
 
 #include <QHash>
@@ -102,8 +103,9 @@ private:
     // order for a code several names spell.
     QMap<QString, QString> listSetFiles() const;
     // The path of a set file named in other letter case than its lower-cased code; empty when
-    // there is none. The folder is listed each time: only a set file missing under its
-    // lower-cased name comes here, and what is found is kept by whoever asked.
+    // there is none. Only a set file missing under its lower-cased name comes here, and a code
+    // that names no file at all may come with every message of a peer: the folder's listing is
+    // kept until a set file in it is made, removed or renamed.
     QString otherCasePath(const QString &code) const;
     // Calls found(path) with the set file's lower-cased path, then with the other-case path, until
     // it returns true; false when neither did.
@@ -111,6 +113,9 @@ private:
 
     QString m_programDir;
     mutable QHash<QString, Cached> m_cache;
+    // The listing otherCasePath keeps, and what tells it of changes (made with the first listing).
+    mutable std::optional<QMap<QString, QString>> m_setFiles;
+    mutable std::unique_ptr<FolderWatch> m_setsWatch;
     mutable QByteArray m_readBuffer;
 };
 

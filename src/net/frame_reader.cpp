@@ -4,6 +4,7 @@
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -78,25 +79,25 @@ void FrameReader::push(QByteArrayView bytes, const BodySink &take)
     // reader (its connection ended) without pulling them from under the cut; what is left then
     // goes with the connection.
     const int generation = m_generation;
-    QByteArray held;
-    QByteArrayView data = bytes;
-    qsizetype searchFrom = 0;
-    if (!m_buffer.isEmpty()) {
-        // A marker may straddle the held and the new bytes: look again from the held bytes' last
-        // one.
-        held = std::move(m_buffer);
-        searchFrom = held.size() - 1;
-        held.append(bytes);
-        data = held;
-    }
+    QByteArray held = std::move(m_buffer);
     // Nothing held is the usual case: the new bytes are cut where they lie and only their unended
-    // rest is kept, so a flood is never copied whole.
+    // rest is kept, so a flood is never copied whole. Bytes that continue a held frame are
+    // appended where it lies, and only they are searched for an end marker (from the held bytes'
+    // last one, since a marker may straddle the two): a frame trickled in small pieces costs in
+    // proportion to its size, not to its size times the pieces.
+    const qsizetype searchFrom = std::max<qsizetype>(held.size() - 1, 0);
+    if (!held.isEmpty())
+        held.append(bytes);
+    const QByteArrayView data = held.isEmpty() ? bytes : QByteArrayView(held);
     const qsizetype rest = cutFrames(data, 0, searchFrom, take);
     if (rest < 0 || generation != m_generation) {
         clear();
         return;
     }
-    m_buffer = data.sliced(rest).toByteArray();
+    if (rest == 0 && !held.isEmpty())
+        m_buffer = std::move(held);
+    else // the unended rest lies within the new bytes
+        m_buffer = data.sliced(rest).toByteArray();
     if (m_buffer.size() > MaxPending) {
         ++m_overflows;
         m_buffer.clear();

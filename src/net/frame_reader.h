@@ -41,6 +41,8 @@ public:
     QStringList push(QByteArrayView bytes);
     // Bytes held while waiting for an end marker.
     qsizetype pending() const { return m_buffer.size(); }
+    // Room for held bytes before the buffer must grow.
+    qsizetype heldCapacity() const { return m_buffer.capacity(); }
     int overflows() const { return m_overflows; }
     void clear();
 

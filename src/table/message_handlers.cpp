@@ -72,22 +72,36 @@ bool isCardName(const QString &name, const QString &set)
            set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
 }
 
+// "NAME:SET" as the opponent sent it; a name may hold ":", a set code never does.
+struct NameAndSet {
+    QString name;
+    QString set;
+};
+NameAndSet nameAndSet(QStringView text)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    return {text.first(std::max<qsizetype>(colon, 0)).toString(),
+            colon < 0 ? QString() : text.sliced(colon + 1).toString()};
+}
+
 // A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
 // name and a valid set code; anything else is a bad card.
-CardRecord namedCard(QStringView text)
+CardRecord namedCard(const NameAndSet &told)
 {
     CardRecord card;
-    const qsizetype colon = text.lastIndexOf(u':');
-    const QString name = text.first(std::max<qsizetype>(colon, 0)).toString();
-    const QString set = colon < 0 ? QString() : text.sliced(colon + 1).toString();
-    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
-    if (placeholder || isCardName(name, set)) {
-        card.name = name;
-        card.set = set;
+    const bool placeholder = told.name == CardNames::Back && told.set == CardNames::Extras;
+    if (placeholder || isCardName(told.name, told.set)) {
+        card.name = told.name;
+        card.set = told.set;
     } else {
         card.name = CardNames::Bad;
     }
     return card;
+}
+
+CardRecord namedCard(QStringView text)
+{
+    return namedCard(nameAndSet(text));
 }
 
 // A card whose name and set this side holds.
@@ -147,9 +161,13 @@ void putDown(TablePlay &play, QStringView fields)
     if (!parts)
         return;
     const auto n = tableNumber(parts->first);
-    if (!open(play, n))
+    const NameAndSet told = nameAndSet(parts->second);
+    // Without a name there is no card, and the slot stays as it was: a duellist describing its
+    // table to a new watcher may send every number, the unused ones without a name. The slot is
+    // made by PutCardOnTable, once it knows the card may lie there (never on the template, 0).
+    if (!n || told.name.isEmpty())
         return;
-    CardRecord card = namedCard(parts->second);
+    CardRecord card = namedCard(told);
     card.tableNo = qint16(*n);
     bool remote = true;
     PutCardOnTable(play, card, remote);

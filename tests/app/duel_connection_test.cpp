@@ -1,4 +1,5 @@
 #include "app/duel_connection.h"
+#include "chat/log_colors.h"
 #include "decks/deck_loader.h"
 #include "net/frame.h"
 #include "support/test_support.h"
@@ -7,8 +8,12 @@
 #include "table/play_actions.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +64,7 @@ TEST(DuelConnection, TheVersionDecidesTheWarningsAndTheClientsReply)
         ConnectionMode mode;
         QStringList lines; // after "Your Opponent is Zed"
         bool replied;
+        bool watching = false;
     };
     const QString tooOld = QStringLiteral("<Game> I cannot connect to Zed`s version. Its too old");
     const QString outdated = QStringLiteral("<Game> Zed`s version may be outdated...beware");
@@ -70,12 +76,19 @@ TEST(DuelConnection, TheVersionDecidesTheWarningsAndTheClientsReply)
         {"mi~Zed:five", ConnectionMode::Client, {}, false},
         {"mi~Zed", ConnectionMode::Client, {}, false},
         {"MI~Zed:6", ConnectionMode::Host, {}, false},
+        // Pieces after the version are a later program's: the version is the second piece.
+        {"mi~Zed:5:extra", ConnectionMode::Client, {}, true},
+        {"mi~Zed:4:extra:more", ConnectionMode::Client, {tooOld, outdated}, true},
+        {"mi~Zed:4:", ConnectionMode::Host, {tooOld, outdated}, false},
+        // A watcher sees both sides of the handshake, and answers neither.
+        {"mi~Zed:4:extra", ConnectionMode::Client, {tooOld, outdated}, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fields);
         TableFixture f;
         f.ctx.user.UserName = QStringLiteral("Ann");
         f.ctx.session.setMode(c.mode);
+        f.ctx.session.setWatcherMode(c.watching);
         f.clearRecords();
         f.ctx.dispatcher.ProcessMessage(QString::fromLatin1(c.fields));
         const QStringList lines = f.logLines();
@@ -100,6 +113,26 @@ TEST(DuelConnection, AnOpponentsNameNeverLeavesTheProgramFolder)
     EXPECT_TRUE(f.ctx.logFile.DuelLogName.endsWith(QStringLiteral(".tvla")));
     // One line in the log, whatever the name held.
     EXPECT_FALSE(f.ctx.duel.OpponentName().contains(u'\n'));
+}
+
+TEST(DuelConnection, ALongNameIsKeptWholeSoItsChatIsTheOpponents)
+{
+    TableFixture f;
+    f.ctx.session.setMode(ConnectionMode::Host);
+    const QString name = QStringLiteral("Zed ") + QString(200, u'z');
+    f.ctx.dispatcher.ProcessMessage(QStringLiteral("mi~") + name + QStringLiteral(":5"));
+    f.ctx.dispatcher.ProcessMessage(QStringLiteral("wi~") + name);
+    EXPECT_EQ(f.ctx.duel.OpponentName(), name);
+    EXPECT_EQ(f.ctx.session.WatcherName(), name);
+
+    // The opponent's chat comes under the name it gave: its speaker is shown as the opponent's.
+    f.ctx.dispatcher.ProcessMessage(QStringLiteral("ch~<") + name + QStringLiteral("> hi"));
+    const QTextDocument &log = *f.ctx.log.document();
+    const QTextBlock line = log.findBlock(log.characterCount() - 1).previous();
+    ASSERT_EQ(line.text(), u'<' + name + QStringLiteral("> hi"));
+    QTextCursor speaker(line);
+    speaker.setPosition(line.position() + 2);
+    EXPECT_EQ(speaker.charFormat().foreground().color(), LogColors::opponent());
 }
 
 TEST(DuelConnection, TheMenusRefuseWithoutADeckOrAfterPlayingAlone)
@@ -264,6 +297,37 @@ TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
     EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(ann.ctx.session.opponentConnected());
+}
+
+TEST(DuelConnection, AWatcherIsShownNoCardForANumberSentWithoutOne)
+{
+    Duellist cy(QStringLiteral("Cy"));
+    QTcpServer duellist;
+    ASSERT_TRUE(duellist.listen(QHostAddress::LocalHost));
+    cy.ctx.session.ports.watcher = duellist.serverPort();
+    ASSERT_TRUE(cy.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return duellist.hasPendingConnections(); }, 5000));
+    QTcpSocket *socket = duellist.nextPendingConnection();
+
+    // A duellist may describe every table number to a new watcher, the unused ones without a
+    // name; only the card in use may show.
+    QByteArray transfer;
+    for (int t = 1; t <= TableGeometry::MaxTableNo; ++t) {
+        const QString n = QString::number(t);
+        const QString named = t == 5 ? QStringLiteral("Pale Moth:lob") : QStringLiteral(":");
+        for (const QString &body : {"lc~" + n + '~' + named, "mv~" + n + "~1095:1400",
+                                    "m2~" + n + "~1:1", "fc~" + n + "~0"})
+            transfer += Frame::frameFor(body);
+    }
+    transfer += Frame::frameFor(QStringLiteral("nl~1234"));
+    socket->write(transfer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cy.ctx.duel.OppLP() == 1234; }, 5000));
+    QList<int> shown;
+    for (int t = 0; t <= TableGeometry::MaxTableNo; ++t)
+        if (cy.ctx.table.slot(t).visible)
+            shown.append(t);
+    EXPECT_EQ(shown, QList<int>{5});
+    EXPECT_EQ(cy.tableName(5), u"Pale Moth");
 }
 
 TEST(DuelConnection, AWatcherJoiningLateSeesCardsSidewaysAndTheirCounters)

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 using namespace tavlora;
 using tavlora::test::TestProgram;
 
@@ -108,6 +113,55 @@ TEST_F(CardDatabaseTest, SetFilesNamedInAnyCaseAreFound)
                               program.path(QStringLiteral("sets/mRW.ptcg"))));
     EXPECT_EQ(db().LoadCardInfo(QStringLiteral("mrw"), QStringLiteral("Moth"), false).atk,
               QStringLiteral("300"));
+}
+
+TEST_F(CardDatabaseTest, AMissingSetIsRememberedUntilItsFileIsWritten)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "the folder's listings are counted through inotify";
+#else
+    // Reading a folder's entries is an access to the folder itself: a listing is an event without
+    // a name (one for several in a row not yet read, so they are read after each lookup).
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const QByteArray sets = QFile::encodeName(program.path(QStringLiteral("sets")));
+    ASSERT_GE(inotify_add_watch(fd, sets.constData(), IN_ACCESS | IN_ONLYDIR), 0);
+    const auto listings = [fd] {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+                count += (event->mask & IN_ACCESS) && event->len == 0;
+            }
+        }
+        return count;
+    };
+
+    // A peer may name a set that is not there as often as it likes.
+    int listed = 0;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(db().LoadCardInfo(QStringLiteral("mrw"), QStringLiteral("Moth"), false).name,
+                  CardNames::Bad);
+        listed += listings();
+        EXPECT_FALSE(db().setExists(QStringLiteral("MRW")));
+        listed += listings();
+    }
+    EXPECT_LE(listed, 1);
+
+    // Written later, under a name in other case, the set is found.
+    program.writeFile(QStringLiteral("sets/Mrw.ptcg"), "[Moth]\r\ngroup=Insect\r\natk=300\r\n");
+    EXPECT_EQ(db().LoadCardInfo(QStringLiteral("mrw"), QStringLiteral("Moth"), false).atk,
+              QStringLiteral("300"));
+    // Renamed, it is found under its new name; removed, it is missing again.
+    ASSERT_TRUE(QFile::rename(program.path(QStringLiteral("sets/Mrw.ptcg")),
+                              program.path(QStringLiteral("sets/mRW.ptcg"))));
+    EXPECT_TRUE(db().setExists(QStringLiteral("mrw")));
+    ASSERT_TRUE(QFile::remove(program.path(QStringLiteral("sets/mRW.ptcg"))));
+    EXPECT_FALSE(db().setExists(QStringLiteral("mrw")));
+    close(fd);
+#endif
 }
 
 TEST_F(CardDatabaseTest, FusionOnlyLookupAndFusionSpellings)

@@ -27,6 +27,12 @@ QStringList pushAll(FrameReader &reader, const std::vector<QByteArray> &chunks)
 TEST(FrameReader, CutsFramesFromAnyChunking)
 {
     const QByteArray two = framed("nl~7500") + framed("fc~5~0");
+    // A frame whose held bytes (start marker, "x", body) come to exactly the cap, and one byte
+    // more.
+    const QByteArray head("\xfe\xffx");
+    const QByteArray end("\xff\xfe");
+    const QByteArray atCap(FrameReader::MaxPending - head.size(), 'a');
+    const QByteArray pastCap(FrameReader::MaxPending - head.size() + 1, 'b');
     struct Case {
         const char *what;
         std::vector<QByteArray> chunks;
@@ -57,6 +63,12 @@ TEST(FrameReader, CutsFramesFromAnyChunking)
         {"Windows-1252 text",
          {QByteArray("\xfe\xffxch~\x80\xff\xfe")},
          {QStringLiteral("ch~\u20ac")}},
+        {"holding exactly the cap keeps the frame until its end",
+         {head + atCap, end},
+         {QString::fromLatin1(atCap)}},
+        {"one byte past the cap is discarded, the next frame is read",
+         {head + pastCap, end + framed("nl~6")},
+         {"nl~6"}},
     };
     for (const Case &c : cases) {
         FrameReader reader;
@@ -99,6 +111,34 @@ TEST(FrameReader, HoldsNoMoreThanTheCapWhileWaitingForAnEndMarker)
         many += framed("mv~5~100:200");
     EXPECT_EQ(flooded.push(many).size(), 20000);
     EXPECT_EQ(flooded.overflows(), 0);
+}
+
+TEST(FrameReader, AFrameTrickledByteByByteIsHeldWithoutBeingCopiedAgain)
+{
+    // The held bytes reach the cap with the end marker's first byte: the frame still comes out.
+    // The next frame goes one byte past the cap and is discarded; the one after it is read.
+    const QByteArray head("\xfe\xffx");
+    const QByteArray atCap(FrameReader::MaxPending - head.size() - 1, 'a');
+    const QByteArray pastCap(FrameReader::MaxPending - head.size(), 'b');
+    const QByteArray stream =
+        head + atCap + "\xff\xfe" + head + pastCap + "\xff\xfe" + framed("nl~1");
+
+    FrameReader reader;
+    QStringList bodies;
+    // Each byte is appended where the held bytes lie: their buffer is made anew only when it
+    // grows, a few times for the whole frame, where copying them for each byte would make it
+    // anew each time.
+    int buffersMade = 0;
+    qsizetype capacity = 0;
+    for (const char c : stream) {
+        bodies += reader.push(QByteArrayView(&c, 1));
+        buffersMade += reader.heldCapacity() != capacity;
+        capacity = reader.heldCapacity();
+        ASSERT_LE(reader.pending(), FrameReader::MaxPending);
+    }
+    EXPECT_EQ(bodies, QStringList({QString::fromLatin1(atCap), QStringLiteral("nl~1")}));
+    EXPECT_EQ(reader.overflows(), 1);
+    EXPECT_LT(buffersMade, 200);
 }
 
 TEST(ReceiveLoop, LogsRelaysAndDispatchesEachBodyInOrderWhileConnected)

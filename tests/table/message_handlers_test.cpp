@@ -167,6 +167,12 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
         {"cp~3", [&] { EXPECT_EQ(phaseLabelColor(f.ctx.duel, 3), QColor(0xFF, 0, 0)); }},
         {"cp~99", [&] { EXPECT_EQ(phaseLabelColor(f.ctx.duel, 7), QColor(0xFF, 0, 0)); }},
         {"dg~" + QString(59, u'0'), [] {}},
+        // The last table number is a card's like any other.
+        {"lc~120~" + moth.name + u':' + moth.set,
+         [&] {
+             EXPECT_EQ(table.TableCards()[120].name, moth.name);
+             EXPECT_TRUE(table.slot(120).visible);
+         }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.body.toStdString());
@@ -344,6 +350,12 @@ TEST(TableMessages, HostileInputIsIgnoredWithoutChange)
         "lc~-1~Pale Moth:lob",
         "lc~x~Pale Moth:lob",
         "lc~65",
+        // Number 0 is no card; an empty name puts nothing down, as a duellist sends for each
+        // number it does not use when a watcher joins.
+        "lc~0~Pale Moth:lob",
+        "lc~66~:",
+        "lc~66~",
+        "lc~66~:lob",
         "fc~65~2",
         "fc~65",
         "fc~~0",
