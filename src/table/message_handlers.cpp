@@ -232,8 +232,11 @@ void zone(TablePlay &play, QStringView fields)
     const auto n = tableNumber(parts->first);
     const auto row = wholeNumberOf(cell->first);
     const auto column = wholeNumberOf(cell->second);
+    // A number with no card on the table holds no cell (a duellist may describe every number to
+    // a new watcher, the unused ones too).
     if (!row || !column || *row < 0 || *row >= TableGeometry::Rows || *column < 0 ||
-        *column >= TableGeometry::Columns || !open(play, n))
+        *column >= TableGeometry::Columns || !n || !play.table.ControlExists(*n) ||
+        !play.table.slot(*n).visible)
         return;
     // The card holds one cell at most: the one it leaves (a change of control moves it to the
     // other side) is free again. Only the owner's normal zones are marked, and only free ones,

@@ -328,6 +328,14 @@ TEST(DuelConnection, AWatcherIsShownNoCardForANumberSentWithoutOne)
             shown.append(t);
     EXPECT_EQ(shown, QList<int>{5});
     EXPECT_EQ(cy.tableName(5), u"Pale Moth");
+    // Nor does a number without a card hold a cell of the zone grid: the card's cell is its own.
+    QList<int> cells;
+    for (int r = 0; r < TableGeometry::Rows; ++r)
+        for (int c = 0; c < TableGeometry::Columns; ++c)
+            cells.append(cy.ctx.table.ZoneGrid(r, c));
+    QList<int> expected(TableGeometry::Rows * TableGeometry::Columns, 0);
+    expected[TableGeometry::Columns + 1] = 5;
+    EXPECT_EQ(cells, expected);
 }
 
 TEST(DuelConnection, AWatcherJoiningLateSeesCardsSidewaysAndTheirCounters)
