@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace tavlora {
 
@@ -303,7 +304,11 @@ void AddCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    play.table.TableCards().modify(n, [](CardRecord &c) { ++c.counters; });
+    // The count is 16-bit: at its largest it stays there, as the opponent's copy does.
+    play.table.TableCards().modify(n, [](CardRecord &c) {
+        if (c.counters < std::numeric_limits<qint16>::max())
+            ++c.counters;
+    });
     const qint16 counters = entryOf(play, n).counters;
     play.table.updateSlot(n, [counters](TableSlot &s) {
         s.counterCaption = QStringLiteral("Counters: ") + QString::number(counters);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 void PrintTo(const QPoint &p, std::ostream *os)
@@ -309,6 +310,7 @@ TEST(FieldCounters, CountUpAndDownToZeroWithTheirCaption)
         int counters;
         bool captionShows;
         QString caption;
+        std::optional<qint16> from = {}; // the count set before the command
     };
     const Step steps[] = {
         {AddCounter, {added, "ac~5"}, 1, true, "Counters: 1"},
@@ -316,9 +318,14 @@ TEST(FieldCounters, CountUpAndDownToZeroWithTheirCaption)
         {RemoveCounter, {removed, "r2~5"}, 1, true, "Counters: 1"},
         {RemoveCounter, {removed, "r2~5"}, 0, false, "Counters: 0"},
         {RemoveCounter, {removed, "r2~5"}, 0, false, "Counters: -1"}, // from 0 stays 0
+        {AddCounter, {added, "ac~5"}, 32767, true, "Counters: 32767", 32766},
+        {AddCounter, {added, "ac~5"}, 32767, true, "Counters: 32767"}, // the most there can be
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.caption.toStdString());
+        if (s.from)
+            f.ctx.table.TableCards().modify(Field::Sentinel,
+                                            [&s](CardRecord &c) { c.counters = *s.from; });
         s.command(f.play);
         EXPECT_EQ(f.takeSent(), s.sent);
         EXPECT_EQ(f.entry(Field::Sentinel).counters, s.counters);
