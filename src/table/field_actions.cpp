@@ -195,7 +195,8 @@ void releaseCard(TablePlay &play, int n)
 {
     play.table.HoldState = 0;
     play.duel.setActiveCard(qint16(n));
-    if (!play.table.ControlExists(n))
+    // Only the card's controller moves it; the opponent's card was only pressed to be looked at.
+    if (!play.table.ControlExists(n) || !entryOf(play, n).controlled)
         return;
     const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
     play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });

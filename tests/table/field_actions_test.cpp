@@ -131,6 +131,27 @@ TEST(FieldRelease, KeepsTheCardOnTheTableAndSnapsItToRowsAndColumns)
     EXPECT_EQ(f.ctx.table.ZoneGrid(3, 6), 0);
 }
 
+TEST(FieldRelease, OnlyTheControllersCardMoves)
+{
+    // The opponent's card, and an own card whose control went to the opponent while it was held.
+    for (int n : {int(Field::Sparrow), int(Field::Sentinel)}) {
+        SCOPED_TRACE(n);
+        Field f;
+        f.ctx.table.TableCards().modify(Field::Sentinel,
+                                        [](CardRecord &c) { c.controlled = false; });
+        const QPoint place(1100, 1750); // near a row and a column: a release would snap it
+        f.ctx.table.updateSlot(n, [&](TableSlot &s) { s.rect.moveTopLeft(place); });
+        pressCard(f.play, n);
+        dragCard(f.play, n, QPoint(2000, 3000));
+        releaseCard(f.play, n);
+        EXPECT_EQ(f.slot(n).rect.topLeft(), place);
+        EXPECT_TRUE(f.takeSent().isEmpty());
+        EXPECT_EQ(f.ctx.duel.ActiveCard(), n); // selected and shown all the same
+        EXPECT_EQ(f.ctx.table.HoldState, 0);
+        EXPECT_TRUE(f.selectedCardText().startsWith(f.entry(n).name));
+    }
+}
+
 TEST(FieldDrag, MovesOnlyOwnCardsUnderTheCursorAndShowsEveryCard)
 {
     Field f;
