@@ -65,7 +65,7 @@ CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QStri
     , m_languageName(languageName)
 {
     connect(&play.table, &TableState::viewerCloseRequested, this, &CardViewer::close);
-    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::open);
+    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::show);
     connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
 }
 
@@ -108,19 +108,28 @@ void CardViewer::open()
     m_panel.clear();
     m_art = QImage();
     emit opened();
-    load();
+    load(true);
+}
+
+void CardViewer::show()
+{
+    if (m_open)
+        load(true);
+    else
+        open();
 }
 
 void CardViewer::refresh()
 {
     // The opponent's graveyard came over the wire; there is nothing here to load it from again.
     if (m_open && m_play.table.ViewMode != OpponentGraveyardMode)
-        load();
+        load(false);
 }
 
-void CardViewer::load()
+void CardViewer::load(bool anew)
 {
     TableState &table = m_play.table;
+    anew = anew || table.ViewMode != m_mode;
     m_mode = table.ViewMode;
     table.CompactDeck();
     m_rows.clear();
@@ -133,9 +142,7 @@ void CardViewer::load()
         controls.reorderShown = true;
         const int count = toWholeNumber(splitRow(m_mode).second);
         m_caption = QStringLiteral("Viewing the top %1 Cards of the Deck").arg(count);
-        // Only live cards: a pile that shrank while the viewer was open lists what is left.
-        for (int i = 1; i <= count && isLive(table.DeckCards()[i]); ++i)
-            m_rows.append(rowOf(table.DeckCards()[i]));
+        loadTopOfPile(anew ? count : -1);
     } else if (m_mode == GraveyardMode) {
         controls.controlNoteShown = false;
         m_caption = QStringLiteral("Viewing Your Graveyard");
@@ -151,6 +158,23 @@ void CardViewer::load()
     }
     m_controls = controls;
     emit loaded();
+}
+
+void CardViewer::loadTopOfPile(int count)
+{
+    // A new view shows the top `count` cards. Loaded again while it shows (a card drawn, put on
+    // top or taken), it lists the pile from the top down to the first card it kept hidden: the
+    // cards shown before that are still there, and any card put on top, which came from the
+    // player's own hand. So the view shrinks and grows with the top of the pile but never shows
+    // a card from further down.
+    const Zone &pile = m_play.table.DeckCards();
+    int shown = 0;
+    while (isLive(pile[shown + 1]) &&
+           (count >= 0 ? shown < count : !m_keptHidden.contains(pile[shown + 1].tableNo)))
+        m_rows.append(rowOf(pile[++shown]));
+    m_keptHidden.clear();
+    for (int i = shown + 1; isLive(pile[i]); ++i)
+        m_keptHidden.insert(pile[i].tableNo);
 }
 
 void CardViewer::showOpponentGraveyard(const QString &list)

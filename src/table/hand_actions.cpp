@@ -181,12 +181,11 @@ void viewTopCards(TablePlay &play)
         play.notifier.ShowMessage(QStringLiteral("You can only view %1 Cards MAX").arg(cardsLeft));
         return;
     }
-    emit table.viewerCloseRequested();
+    // An open viewer is not closed first: it shows the top of the pile instead, as it stands.
     table.ViewMode = QStringLiteral("ViewTop ") + *answer;
     play.logPlayer(QStringLiteral(" is viewing ") + *answer +
                    QStringLiteral(" cards off the top of their Deck"));
     emit table.viewerRequested();
-    emit table.viewerRefreshRequested();
 }
 
 void showHand(TablePlay &play)

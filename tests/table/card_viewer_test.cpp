@@ -5,11 +5,13 @@
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
+#include "table/move_actions.h"
 #include "table/table_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace tavlora;
@@ -146,15 +148,76 @@ TEST(CardViewerLoad, ARowShowsItsCardAndDragsAsViewText)
 TEST(CardViewerRefresh, RebuildsOnlyWhileOpen)
 {
     ViewerFixture v;
-    v.open("ViewTop 2");
+    v.open("deck");
     DrawCard(v.f.play, false);
-    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite"}));
+    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
 
     v.viewer.close();
     DrawCard(v.f.play, false);
     emit v.table.viewerRefreshRequested();
     EXPECT_FALSE(v.viewer.isOpen());
-    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite"}));
+    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
+}
+
+TEST(CardViewerRefresh, TheTopViewShowsOnlyCardsThePlayerMaySee)
+{
+    ViewerFixture v;
+    v.f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow",
+                  "Barrowtender Ghoul", "Brassback Beetle", "Kilnfire Acolyte"});
+    TablePlay &play = v.f.play;
+    const auto toTop = [&](const QString &name) {
+        putHandCardOnTopOfDeck(play, int(v.table.handRows().indexOf(name)));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"opened on two", [] {}, {"Pale Moth", "Mirrorfin Carp"}},
+        {"the top card drawn", [&] { DrawCard(play, false); }, {"Mirrorfin Carp"}},
+        {"put back on top", [&] { toTop("Pale Moth"); }, {"Pale Moth", "Mirrorfin Carp"}},
+        {"one more put on top",
+         [&] {
+             v.f.giveHand({"Unity Loom"}, 30);
+             toTop("Unity Loom");
+         },
+         {"Unity Loom", "Pale Moth", "Mirrorfin Carp"}},
+        {"taken from the view",
+         [&] {
+             v.viewer.selectRow(1);
+             v.viewer.putIntoHand();
+         },
+         {"Unity Loom", "Mirrorfin Carp"}},
+        {"drawn", [&] { DrawCard(play, false); }, {"Mirrorfin Carp"}},
+        {"the last card shown drawn", [&] { DrawCard(play, false); }, {}},
+        {"a card drawn unseen", [&] { DrawCard(play, false); }, {}},
+        {"that card put back", [&] { toTop("Lumenmote Sprite"); }, {"Lumenmote Sprite"}},
+        {"asked again for three",
+         [&] {
+             v.f.program.prompt.textAnswers.push_back(QStringLiteral("3"));
+             viewTopCards(play);
+         },
+         {"Lumenmote Sprite", "Gale Sparrow", "Barrowtender Ghoul"}},
+    };
+    v.open("ViewTop 2");
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(v.viewer.rows(), rows(step.shown));
+        EXPECT_EQ(v.viewer.countCaption(),
+                  QStringLiteral("Number of Cards (%1)").arg(step.shown.size()));
+    }
+
+    // Shuffled while shown, the pile shows at most the cards that were shown before.
+    shuffleCommand(play);
+    DrawCard(play, false);
+    const QString drawn = v.table.handRows().last();
+    for (const QString &row : v.viewer.rows()) {
+        EXPECT_TRUE(rows({"Lumenmote Sprite", "Gale Sparrow", "Barrowtender Ghoul"}).contains(row))
+            << row.toStdString();
+        EXPECT_NE(row, QStringLiteral("lob ") + drawn);
+    }
 }
 
 TEST(CardViewerPutIntoHand, EachZone)

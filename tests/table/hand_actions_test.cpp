@@ -2,7 +2,9 @@
 #include "base/random_source.h"
 #include "chat/duel_log.h"
 #include "support/test_support.h"
+#include "table/card_viewer.h"
 #include "table/hand_actions.h"
+#include "table/move_actions.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace tavlora;
@@ -304,7 +307,6 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         f.ctx.table.ViewMode.clear();
         f.program.prompt.textAnswers.push_back(c.answer);
         QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
 
         viewTopCards(f.play);
 
@@ -324,11 +326,48 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         } else {
             EXPECT_EQ(f.ctx.table.ViewMode, c.mode);
             EXPECT_EQ(requested.count(), 1);
-            EXPECT_EQ(refresh.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing " + c.answer +
                                                  " cards off the top of their Deck"}));
         }
         EXPECT_TRUE(f.tableMessages().isEmpty());
+    }
+}
+
+TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
+{
+    const QStringList eight{"Pale Moth",        "Mirrorfin Carp",     "Lumenmote Sprite",
+                            "Gale Sparrow",     "Barrowtender Ghoul", "Brassback Beetle",
+                            "Kilnfire Acolyte", "Errant Cartographer"};
+    const struct {
+        const char *shown;
+        bool ticked; // "Shuffle when done", where the zone shows it
+    } cases[] = {{"deck", true}, {"ViewTop 1", true}, {"ViewTop 1", false}, {"trash", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        TableFixture f;
+        f.loadPile(eight);
+        f.ctx.table.ViewMode = QString::fromLatin1(c.shown);
+        emit f.ctx.table.viewerRequested();
+        f.ctx.viewer.setShuffleWhenDone(c.ticked);
+        f.clearRecords();
+        const QStringList pile = pileNames(f.ctx.table);
+
+        f.program.prompt.textAnswers.push_back(QStringLiteral("2"));
+        viewTopCards(f.play);
+
+        EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing 2 cards off the top of their Deck"}));
+        EXPECT_EQ(pileNames(f.ctx.table), pile); // not shuffled
+        EXPECT_TRUE(f.ctx.viewer.isOpen());
+        EXPECT_EQ(f.ctx.viewer.mode(), QStringLiteral("ViewTop 2"));
+        EXPECT_EQ(f.ctx.viewer.rows(), QStringList({"lob Pale Moth", "lob Mirrorfin Carp"}));
+        EXPECT_TRUE(f.ctx.viewer.controls().reorderShown);
+        // The window stays as it was: a tick stays, and counts when the top view closes.
+        EXPECT_EQ(f.ctx.viewer.shuffleWhenDone(), c.ticked);
+        f.ctx.viewer.close();
+        QStringList closing{"Ann stopped looking at the Deck"};
+        if (c.ticked)
+            closing.append("Ann shuffled their deck");
+        EXPECT_EQ(gameLines(f).mid(1), closing);
     }
 }
 
