@@ -117,9 +117,6 @@ private:
     int entryOfRow(bool graveyard, int row) const;
     // In the pile's modes: row r still shows pile entry r + 1.
     bool pileShowsRow(int row) const;
-    // Counts one more card taken from the pile; false (told and logged) when the pile is spent.
-    bool countDraw();
-    void recountCardsLeft();
     bool deckMode() const;
     bool viewTopMode() const;
     void putOnTable(CardRecord card, bool faceDown);

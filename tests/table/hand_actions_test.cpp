@@ -107,11 +107,11 @@ TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
         EXPECT_EQ(f.program.prompt.messages(),
                   QStringList({"You have no more cards in your deck"}));
         EXPECT_EQ(gameLines(f), QStringList({c.line}));
-        EXPECT_EQ(f.ctx.duel.DrawCount(), 3); // the exhausted attempt counts
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2); // the attempt on the spent pile took nothing
         EXPECT_EQ(f.ctx.table.handRows().size(), 2);
         EXPECT_EQ(f.ctx.duel.PlayedAlone(), !c.connected);
 
-        // However long the attempts go on, the count never wraps round into a drawable pile.
+        // The pile says whether it is spent, whatever the count.
         f.ctx.duel.setDrawCount(std::numeric_limits<qint16>::max());
         f.clearRecords();
         drawCommand(f.play, false);
@@ -120,17 +120,80 @@ TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
     }
 }
 
-TEST(DrawCard, APileEmptiedThroughTheViewerChangesOnlyTheCount)
+TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
+{
+    // Each way of taking the top card of the pile, once the pile was found spent and a hand card
+    // was put back on it.
+    struct Case {
+        const char *what;
+        std::function<void(TableFixture &)> take;
+    };
+    const auto fromViewer = [](const QString &mode, bool intoPlay) {
+        return [mode, intoPlay](TableFixture &f) {
+            f.ctx.table.ViewMode = mode;
+            emit f.ctx.table.viewerRequested();
+            f.ctx.viewer.selectRow(0);
+            intoPlay ? f.ctx.viewer.putIntoPlay() : f.ctx.viewer.putIntoHand();
+        };
+    };
+    const Case cases[] = {
+        {"draw", [](TableFixture &f) { DrawCard(f.play, true); }},
+        {"deck viewer, hand", fromViewer("deck", false)},
+        {"top viewer, hand", fromViewer("ViewTop 1", false)},
+        {"deck viewer, play", fromViewer("deck", true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableFixture f;
+        f.loadPile({"Pale Moth", "Mirrorfin Carp"});
+        drawCommand(f.play, false);
+        drawCommand(f.play, false);
+        drawCommand(f.play, false); // the pile is spent
+        EXPECT_EQ(f.program.prompt.messages(),
+                  QStringList({"You have no more cards in your deck"}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2); // only the cards taken count
+        putHandCardOnTopOfDeck(f.play, 0);
+        f.clearRecords();
+        f.program.prompt.shown.clear();
+
+        c.take(f);
+
+        EXPECT_TRUE(f.program.prompt.messages().isEmpty());
+        EXPECT_EQ(pileNames(f.ctx.table), QStringList({"DRAWN", "DRAWN"}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
+        EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+        const bool played = f.ctx.table.ControlExists(1) && f.ctx.table.slot(1).visible;
+        EXPECT_EQ(f.ctx.table.handRows().count("Pale Moth") + (played ? 1 : 0), 1);
+    }
+
+    // A pile that grew by a card put on it before any draw is spent after all its cards, and says
+    // so, however the count ran.
+    TableFixture f;
+    f.loadPile({"Pale Moth", "Mirrorfin Carp"});
+    f.giveHand({"Gale Sparrow"}, 10);
+    putHandCardOnTopOfDeck(f.play, 0);
+    for (int i = 0; i < 3; ++i)
+        drawCommand(f.play, false);
+    EXPECT_EQ(f.ctx.table.handRows(), QStringList({"Gale Sparrow", "Pale Moth", "Mirrorfin Carp"}));
+    EXPECT_TRUE(f.program.prompt.messages().isEmpty());
+    f.clearRecords();
+    drawCommand(f.play, false);
+    EXPECT_EQ(f.program.prompt.messages(), QStringList({"You have no more cards in your deck"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann is out of cards"}));
+}
+
+TEST(DrawCard, APileEmptiedThroughTheViewerIsReportedSpent)
 {
     TableFixture f;
     f.loadPile(threeCards);
     f.ctx.table.DeckCards().assign(
         {cardNamed("DRAWN", 1), cardNamed("DRAWN", 2), cardNamed("DRAWN", 3)});
     drawCommand(f.play, false);
-    EXPECT_EQ(f.ctx.duel.DrawCount(), 1);
+    EXPECT_EQ(f.program.prompt.messages(), QStringList({"You have no more cards in your deck"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann is out of cards"}));
+    EXPECT_EQ(f.ctx.duel.DrawCount(), 0);
     EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 0);
-    EXPECT_TRUE(f.program.prompt.shown.empty());
-    EXPECT_TRUE(f.sent.sent.empty());
+    EXPECT_TRUE(f.tableMessages().isEmpty());
 }
 
 TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
