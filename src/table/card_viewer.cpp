@@ -8,11 +8,11 @@
 #include "cards/card_picture.h"
 #include "cards/file_util.h"
 #include "table/deck_actions.h"
+#include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace tavlora {
@@ -26,6 +26,7 @@ const QString FusionMode = QStringLiteral("fusion");
 const QString OpponentGraveyardMode = QStringLiteral("OppTrash");
 
 const QString PutIntoPlayFunction = QStringLiteral("view_PutIntoPlay_Click");
+const QString OutOfCards = QStringLiteral(" is out of cards");
 
 bool isLive(const CardRecord &card)
 {
@@ -40,6 +41,17 @@ QString rowOf(const CardRecord &card)
 void markTaken(Zone &zone, int entry)
 {
     zone.modify(entry, [](CardRecord &card) { card.name = CardNames::Drawn; });
+}
+
+// A card taken out of the graveyard leaves no entry behind, so however often cards come and go
+// the graveyard holds only its cards and never fills. The fusion deck keeps its used entries:
+// a fusion card that returns takes one again, so it never grows.
+void takeOut(Zone &zone, bool graveyard, int entry)
+{
+    if (graveyard)
+        zone.removeAt(entry);
+    else
+        markTaken(zone, entry);
 }
 
 // A card without a table number of its own could not be shown on the table.
@@ -65,7 +77,7 @@ CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QStri
     , m_languageName(languageName)
 {
     connect(&play.table, &TableState::viewerCloseRequested, this, &CardViewer::close);
-    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::open);
+    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::show);
     connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
 }
 
@@ -108,19 +120,28 @@ void CardViewer::open()
     m_panel.clear();
     m_art = QImage();
     emit opened();
-    load();
+    load(true);
+}
+
+void CardViewer::show()
+{
+    if (m_open)
+        load(true);
+    else
+        open();
 }
 
 void CardViewer::refresh()
 {
     // The opponent's graveyard came over the wire; there is nothing here to load it from again.
     if (m_open && m_play.table.ViewMode != OpponentGraveyardMode)
-        load();
+        load(false);
 }
 
-void CardViewer::load()
+void CardViewer::load(bool anew)
 {
     TableState &table = m_play.table;
+    anew = anew || table.ViewMode != m_mode;
     m_mode = table.ViewMode;
     table.CompactDeck();
     m_rows.clear();
@@ -133,9 +154,7 @@ void CardViewer::load()
         controls.reorderShown = true;
         const int count = toWholeNumber(splitRow(m_mode).second);
         m_caption = QStringLiteral("Viewing the top %1 Cards of the Deck").arg(count);
-        // Only live cards: a pile that shrank while the viewer was open lists what is left.
-        for (int i = 1; i <= count && isLive(table.DeckCards()[i]); ++i)
-            m_rows.append(rowOf(table.DeckCards()[i]));
+        loadTopOfPile(anew ? count : -1);
     } else if (m_mode == GraveyardMode) {
         controls.controlNoteShown = false;
         m_caption = QStringLiteral("Viewing Your Graveyard");
@@ -151,6 +170,23 @@ void CardViewer::load()
     }
     m_controls = controls;
     emit loaded();
+}
+
+void CardViewer::loadTopOfPile(int count)
+{
+    // A new view shows the top `count` cards. Loaded again while it shows (a card drawn, put on
+    // top or taken), it lists the pile from the top down to the first card it kept hidden: the
+    // cards shown before that are still there, and any card put on top, which came from the
+    // player's own hand. So the view shrinks and grows with the top of the pile but never shows
+    // a card from further down.
+    const Zone &pile = m_play.table.DeckCards();
+    int shown = 0;
+    while (isLive(pile[shown + 1]) &&
+           (count >= 0 ? shown < count : !m_keptHidden.contains(pile[shown + 1].tableNo)))
+        m_rows.append(rowOf(pile[++shown]));
+    m_keptHidden.clear();
+    for (int i = shown + 1; isLive(pile[i]); ++i)
+        m_keptHidden.insert(pile[i].tableNo);
 }
 
 void CardViewer::showOpponentGraveyard(const QString &list)
@@ -186,23 +222,22 @@ void CardViewer::putIntoHand()
             QStringLiteral("Please goto file then to deck and make or load a deck"));
         return;
     }
-    // A full hand takes nothing, and nothing is counted.
-    if (table.HandCards().upperBound() >= Zone::MaxUpperBound)
-        return;
     if (deckMode()) {
+        if (pileSpent(m_play, OutOfCards))
+            return;
         const int entry = m_selected + 1;
         const CardRecord card = table.DeckCards()[entry];
         if (!pileShowsRow(m_selected)) {
             notFound();
             return;
         }
-        if (!countDraw())
+        if (!roomFor(m_play, table.HandCards()))
             return;
+        countTakenCard(m_play.duel);
         takeIntoHand(table, card);
         markTaken(table.DeckCards(), entry);
         table.CompactDeck();
         m_rows.removeAt(m_selected);
-        recountCardsLeft();
         m_play.logPlayer(QStringLiteral(" put ") + cardReference(card) +
                          QStringLiteral(" in their hand from Deck (%1 cards in hand)")
                              .arg(table.HandCards().upperBound()));
@@ -212,9 +247,11 @@ void CardViewer::putIntoHand()
             notFound();
             return;
         }
+        if (!roomFor(m_play, table.HandCards()))
+            return;
         const CardRecord card = table.GraveCards()[entry];
         takeIntoHand(table, card);
-        markTaken(table.GraveCards(), entry);
+        takeOut(table.GraveCards(), true, entry);
         m_play.logPlayer(QStringLiteral(" put ") + cardReference(card) +
                          QStringLiteral(" in their hand from Graveyard (%1 cards in hand)")
                              .arg(table.HandCards().upperBound()));
@@ -247,13 +284,14 @@ void CardViewer::putIntoPlay(bool faceDown)
             m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::InvalidCall);
             return;
         }
-        markTaken(zone, entry);
-        recountCardsLeft();
+        takeOut(zone, graveyard, entry);
         from = graveyard ? QStringLiteral(" from the Graveyard into play")
                          : QStringLiteral(" from their fusion deck into play");
         putOnTable(card, faceDown);
         m_rows = liveRows(zone.cards());
     } else if (deckMode()) {
+        if (pileSpent(m_play, OutOfCards))
+            return;
         const int entry = m_selected + 1;
         card = table.DeckCards()[entry];
         if (!pileShowsRow(m_selected)) {
@@ -269,12 +307,10 @@ void CardViewer::putIntoPlay(bool faceDown)
             m_errors.ReportError(PutIntoPlayFunction, RuntimeErrors::Overflow);
             return;
         }
-        if (!countDraw())
-            return;
+        countTakenCard(m_play.duel);
         markTaken(table.DeckCards(), entry);
         table.CompactDeck();
         m_rows.removeAt(m_selected);
-        recountCardsLeft();
         from = QStringLiteral(" from their deck into play");
         putOnTable(card, faceDown);
     } else {
@@ -394,27 +430,6 @@ int CardViewer::entryOfRow(bool graveyard, int row) const
         if (zone[i].name == name && zone[i].set.compare(set, Qt::CaseInsensitive) == 0)
             return i;
     return 0;
-}
-
-bool CardViewer::countDraw()
-{
-    // Every attempt counts, a spent one too; the count stops at its largest value.
-    const qint16 drawCount = m_play.duel.DrawCount();
-    if (drawCount < std::numeric_limits<qint16>::max())
-        m_play.duel.setDrawCount(qint16(drawCount + 1));
-    if (m_play.duel.DrawCount() > m_play.table.DeckCards().upperBound()) {
-        m_play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
-        m_play.logPlayer(QStringLiteral(" is out of cards"));
-        return false;
-    }
-    return true;
-}
-
-void CardViewer::recountCardsLeft()
-{
-    // Attempts on a spent pile count too, so the difference can fall below zero.
-    m_play.table.CardsLeft =
-        qint16(std::max(0, m_play.table.DeckCards().upperBound() - m_play.duel.DrawCount()));
 }
 
 bool CardViewer::deckMode() const

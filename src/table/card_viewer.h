@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,9 @@ public slots:
     // Opens on ViewMode, closing first (with its closing lines) if it shows: the window comes
     // back in its design state and the zone is loaded.
     void open();
+    // Shows ViewMode: opens when closed; when open, loads ViewMode anew in the window as it is
+    // (no closing lines, what was ticked stays ticked).
+    void show();
     // Loads the zone again while the viewer is open; nothing when it is closed.
     void refresh();
     // The opponent's graveyard as it came over the wire ("<" + set + " " + name, repeated): opens
@@ -98,7 +102,11 @@ signals:
     void closed();
 
 private:
-    void load();
+    // anew: the zone was asked for (rather than changed while it shows).
+    void load(bool anew);
+    // The rows of the top of the pile: the top `count` cards, or with count -1 the cards of the
+    // top that the view may still show.
+    void loadTopOfPile(int count);
     void closeShown(bool emptyViewMode);
     void setRows(const QStringList &rows);
     // The row no longer stands for an entry: told, and the command stops.
@@ -109,9 +117,6 @@ private:
     int entryOfRow(bool graveyard, int row) const;
     // In the pile's modes: row r still shows pile entry r + 1.
     bool pileShowsRow(int row) const;
-    // Counts one more card taken from the pile; false (told and logged) when the pile is spent.
-    bool countDraw();
-    void recountCardsLeft();
     bool deckMode() const;
     bool viewTopMode() const;
     void putOnTable(CardRecord card, bool faceDown);
@@ -127,6 +132,8 @@ private:
     Controls m_controls;
     bool m_shuffleWhenDone = false;
     bool m_reorderAnnounced = false;
+    // The table numbers of the pile's cards below the top view's rows at its last load.
+    QSet<int> m_keptHidden;
     int m_selected = -1;
     CardPanel m_panel;
     QImage m_art;

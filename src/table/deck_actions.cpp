@@ -1,7 +1,12 @@
 #include "deck_actions.h"
 
+#include "base/duel_state.h"
+#include "base/notifier.h"
 #include "base/random_source.h"
+#include "table/table_play.h"
 #include "table/table_state.h"
+
+#include <limits>
 
 namespace tavlora {
 
@@ -15,6 +20,23 @@ void ShuffleDeck(TableState &table, RandomSource &random)
         if (j != i)
             table.DeckCards().swap(i, j);
     }
+}
+
+bool pileSpent(TablePlay &play, const QString &outOfCards)
+{
+    play.table.CompactDeck();
+    if (play.table.CardsLeft > 0)
+        return false;
+    play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
+    play.logPlayer(outOfCards);
+    return true;
+}
+
+void countTakenCard(DuelState &duel)
+{
+    const qint16 drawCount = duel.DrawCount();
+    if (drawCount < std::numeric_limits<qint16>::max())
+        duel.setDrawCount(qint16(drawCount + 1));
 }
 
 } // namespace tavlora

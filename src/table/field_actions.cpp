@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace tavlora {
 
@@ -194,7 +195,8 @@ void releaseCard(TablePlay &play, int n)
 {
     play.table.HoldState = 0;
     play.duel.setActiveCard(qint16(n));
-    if (!play.table.ControlExists(n))
+    // Only the card's controller moves it; the opponent's card was only pressed to be looked at.
+    if (!play.table.ControlExists(n) || !entryOf(play, n).controlled)
         return;
     const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
     play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });
@@ -303,7 +305,11 @@ void AddCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    play.table.TableCards().modify(n, [](CardRecord &c) { ++c.counters; });
+    // The count is 16-bit: at its largest it stays there, as the opponent's copy does.
+    play.table.TableCards().modify(n, [](CardRecord &c) {
+        if (c.counters < std::numeric_limits<qint16>::max())
+            ++c.counters;
+    });
     const qint16 counters = entryOf(play, n).counters;
     play.table.updateSlot(n, [counters](TableSlot &s) {
         s.counterCaption = QStringLiteral("Counters: ") + QString::number(counters);

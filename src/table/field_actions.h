@@ -31,7 +31,8 @@ bool dragCard(TablePlay &play, int n, QPoint cursorTwips);
 // A move without the left button over card n: makes it the active card and ends a hold.
 void hoverCard(TablePlay &play, int n);
 // The release of card n: keeps it on the table, snaps it to the rows and columns and sends "mv~".
-// The card keeps its zone (row, column, zone grid) whatever its place.
+// The card keeps its zone (row, column, zone grid) whatever its place. A card this player does not
+// control is only made the active card: it stays where it lies.
 void releaseCard(TablePlay &play, int n);
 // Where a card released with its top-left here comes to lie: inside the table, on a row's top
 // when it is within 300 twips of the row, on a column's left when within 300 of it.

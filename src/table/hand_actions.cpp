@@ -8,10 +8,9 @@
 #include "cards/file_util.h"
 #include "net/message_sender.h"
 #include "table/deck_actions.h"
+#include "table/move_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
-
-#include <limits>
 
 namespace tavlora {
 
@@ -41,33 +40,20 @@ void DrawCard(TablePlay &play, bool show)
             QStringLiteral("Please goto file then to deck and make or load a deck"));
         return;
     }
-    table.CompactDeck();
-    // The zones hold at most so many cards; a full hand leaves the pile and the count untouched.
-    if (table.HandCards().upperBound() >= Zone::MaxUpperBound)
+    if (pileSpent(play, play.connected() ? QStringLiteral(" is out of cards")
+                                         : QStringLiteral(" has no more cards in their deck")))
+        return;
+    if (!roomFor(play, table.HandCards()))
         return;
 
-    // Every attempt counts, an exhausted one too; the count stops at its largest value rather
-    // than wrapping round to a negative one that would let the pile be drawn again.
-    const qint16 drawCount = play.duel.DrawCount();
-    if (drawCount < std::numeric_limits<qint16>::max())
-        play.duel.setDrawCount(qint16(drawCount + 1));
-    const int pileSize = table.DeckCards().upperBound();
-    if (play.duel.DrawCount() > pileSize) {
-        play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
-        play.logPlayer(play.connected() ? QStringLiteral(" is out of cards")
-                                        : QStringLiteral(" has no more cards in their deck"));
-        return;
-    }
-    // Cards taken out through the viewer can empty the pile before the count says so.
+    // After CompactDeck the top card is entry 1.
     CardRecord card = table.DeckCards()[1];
-    if (card.name == CardNames::Drawn || card.name.isEmpty())
-        return;
-
     card.faceDown = false;
     card.horizontal = false;
     table.HandCards().append(card);
     table.DeckCards().modify(1, [](CardRecord &top) { top.name = CardNames::Drawn; });
-    table.CardsLeft = qint16(pileSize - play.duel.DrawCount());
+    countTakenCard(play.duel);
+    table.CardsLeft = qint16(table.CardsLeft - 1);
     const int rows = table.HandCards().upperBound();
 
     play.duel.setDrawHistory(play.duel.DrawHistory() + u'(' + card.name + QStringLiteral(")\r\n"));
@@ -94,14 +80,13 @@ void discardAtRandom(TablePlay &play)
 {
     TableState &table = play.table;
     const int rows = table.HandCards().upperBound();
-    // A graveyard that cannot grow keeps the hand as it is rather than lose the card.
-    if (table.GraveCards().upperBound() >= Zone::MaxUpperBound)
-        return;
     if (rows < 1) {
         play.notifier.ShowMessage(QStringLiteral("You have no card to Randomly Discard"));
         play.logPlayer(QStringLiteral(" has no cards in their hand to Randomly Discard"));
         return;
     }
+    if (!roomFor(play, table.GraveCards()))
+        return;
     // 1..rows, with rows standing for the first row: each row equally likely.
     int row = 0;
     if (rows > 1) {
@@ -181,12 +166,11 @@ void viewTopCards(TablePlay &play)
         play.notifier.ShowMessage(QStringLiteral("You can only view %1 Cards MAX").arg(cardsLeft));
         return;
     }
-    emit table.viewerCloseRequested();
+    // An open viewer is not closed first: it shows the top of the pile instead, as it stands.
     table.ViewMode = QStringLiteral("ViewTop ") + *answer;
     play.logPlayer(QStringLiteral(" is viewing ") + *answer +
                    QStringLiteral(" cards off the top of their Deck"));
     emit table.viewerRequested();
-    emit table.viewerRefreshRequested();
 }
 
 void showHand(TablePlay &play)

@@ -20,12 +20,13 @@ void discardAtRandom(TablePlay &play);
 
 // The zones the viewer can be opened on by the player's own commands.
 enum class ZoneToView { Deck, Fusion, Graveyard };
-// Sets ViewMode ("deck", "fusion", "trash"), logs, and asks for the viewer
-// (TableState::viewerRequested).
+// Closes the viewer if it shows (with its closing lines), sets ViewMode ("deck", "fusion",
+// "trash"), logs, and asks for the viewer (TableState::viewerRequested).
 void lookAtZone(TablePlay &play, ZoneToView zone);
 // Asks the opponent for its graveyard ("sg~x"), or says that it needs a connection.
 void searchOppGraveyard(TablePlay &play);
-// Asks how many cards and opens the viewer on the top of the pile ("ViewTop " + answer).
+// Asks how many cards and shows the viewer on the top of the pile ("ViewTop " + answer); an
+// open viewer is not closed first.
 void viewTopCards(TablePlay &play);
 // Announces the hand in the log, three card references a line.
 void showHand(TablePlay &play);

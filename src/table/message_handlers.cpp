@@ -271,7 +271,8 @@ void removeCard(TablePlay &play, QStringView fields)
 void addCounter(TablePlay &play, QStringView fields)
 {
     if (const auto n = tableNumber(fields); open(play, n)) {
-        setCounters(play, *n, entryOf(play, *n).counters + 1);
+        // At the largest count the caption stays too.
+        setCounters(play, *n, std::min(entryOf(play, *n).counters + 1, 32767));
         play.table.bringToFront(*n);
     }
 }

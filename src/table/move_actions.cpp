@@ -31,18 +31,32 @@ bool hasRow(const TablePlay &play, int row)
     return play.table.HandCards().contains(row + 1);
 }
 
-// The first used entry of the fusion deck takes the card back; with none the deck grows by one, so
-// the card is not lost.
+// The first used entry of the fusion deck, which takes a returning fusion card; 0 when none.
+int usedFusionEntry(const TableState &table)
+{
+    const Zone &fusion = table.FusionCards();
+    for (int i = 1; i <= fusion.upperBound(); ++i)
+        if (fusion[i].name == CardNames::Drawn)
+            return i;
+    return 0;
+}
+
+// Whether a card leaving the table finds room where it goes: a fusion card back into the fusion
+// deck, any other card into `zone`.
+bool roomForLeaving(const TablePlay &play, const CardRecord &card, const Zone &zone)
+{
+    if (!card.fromFusion)
+        return roomFor(play, zone);
+    return usedFusionEntry(play.table) > 0 || roomFor(play, play.table.FusionCards());
+}
+
+// The first used entry of the fusion deck takes the card back; with none the deck grows by one.
 void returnToFusionDeck(TableState &table, const CardRecord &card)
 {
-    Zone &fusion = table.FusionCards();
-    for (int i = 1; i <= fusion.upperBound(); ++i) {
-        if (fusion[i].name == CardNames::Drawn) {
-            fusion.set(i, card);
-            return;
-        }
-    }
-    fusion.append(card);
+    if (const int used = usedFusionEntry(table))
+        table.FusionCards().set(used, card);
+    else
+        table.FusionCards().append(card);
 }
 
 void hideTableCard(TableState &table, int n)
@@ -92,6 +106,8 @@ void putTableCardInGraveyard(TablePlay &play)
         return;
     TableState &table = play.table;
     const CardRecord card = table.TableCards()[n];
+    if (!roomForLeaving(play, card, table.GraveCards()))
+        return;
     FreeZone(table, n);
     hideTableCard(table, n);
     sendRemoved(play, n);
@@ -114,6 +130,8 @@ void returnTableCardToHand(TablePlay &play)
         return;
     TableState &table = play.table;
     const CardRecord card = table.TableCards()[n];
+    if (!roomForLeaving(play, card, table.HandCards()))
+        return;
     const QString destination = card.fromFusion ? QStringLiteral(" to thier fusion deck.")
                                                 : QStringLiteral(" to their hand.");
     if (card.faceDown)
@@ -153,6 +171,8 @@ void putHandCardInGraveyard(TablePlay &play, int row)
     if (!hasRow(play, row))
         return;
     TableState &table = play.table;
+    if (!roomFor(play, table.GraveCards()))
+        return;
     const CardRecord card = table.HandCards()[row + 1];
     play.logGame(play.user.UserName + QStringLiteral(" put ") + cardReference(card) +
                  QStringLiteral(" from their hand into the graveyard"));
@@ -171,9 +191,9 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
     table.CompactDeck();
     // The shift below drops the last entry: it must be a used one, or the pile grows by one.
     if (table.CardsLeft >= pile.upperBound()) {
+        if (!roomFor(play, pile))
+            return;
         pile.setUpperBound(pile.upperBound() + 1);
-        if (table.CardsLeft >= pile.upperBound())
-            return; // the pile cannot grow: keep the card in the hand
     }
     const CardRecord card = table.HandCards()[row + 1];
     QVector<CardRecord> cards = pile.cards();
@@ -198,6 +218,14 @@ void removeHandCardFromGame(TablePlay &play, int row)
         return;
     logRemoved(play, card);
     play.table.HandCards().removeAt(row + 1);
+}
+
+bool roomFor(const TablePlay &play, const Zone &zone)
+{
+    if (!zone.full())
+        return true;
+    play.notifier.ShowMessage(QStringLiteral("That zone is full."));
+    return false;
 }
 
 void SendTableMap(TablePlay &play)

@@ -143,8 +143,8 @@ signals:
     void zonesReset();
     void handChanged();
     void zoneGridChanged();
-    // The viewer is asked to open on ViewMode (closing first if it shows), or to rebuild what it
-    // shows when it is open on the zone that changed; it answers these.
+    // The viewer is asked to show ViewMode (opened when closed, loaded anew when it shows), or to
+    // rebuild what it shows when it is open on the zone that changed; it answers these.
     void viewerRequested();
     // The viewer is asked to close (with its closing lines) if it shows, before ViewMode changes.
     void viewerCloseRequested();

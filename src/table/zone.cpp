@@ -42,7 +42,7 @@ bool Zone::modify(qsizetype index, const std::function<void(CardRecord &)> &chan
 
 bool Zone::append(const CardRecord &card)
 {
-    if (upperBound() >= MaxUpperBound)
+    if (full())
         return false;
     m_cards.append(card);
     emit changed();

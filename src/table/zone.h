@@ -23,6 +23,8 @@ public:
     // Number of entries, entry 0 included (upperBound() + 1).
     qsizetype size() const { return m_cards.size(); }
     bool contains(qsizetype index) const { return index >= 1 && index < m_cards.size(); }
+    // No card can be appended.
+    bool full() const { return upperBound() >= MaxUpperBound; }
     // Entry i; an index outside 0..upperBound reads as an empty record.
     const CardRecord &operator[](qsizetype index) const;
     const CardRecord &at(qsizetype index) const { return (*this)[index]; }

@@ -5,11 +5,13 @@
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
+#include "table/move_actions.h"
 #include "table/table_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace tavlora;
@@ -146,15 +148,76 @@ TEST(CardViewerLoad, ARowShowsItsCardAndDragsAsViewText)
 TEST(CardViewerRefresh, RebuildsOnlyWhileOpen)
 {
     ViewerFixture v;
-    v.open("ViewTop 2");
+    v.open("deck");
     DrawCard(v.f.play, false);
-    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite"}));
+    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
 
     v.viewer.close();
     DrawCard(v.f.play, false);
     emit v.table.viewerRefreshRequested();
     EXPECT_FALSE(v.viewer.isOpen());
-    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite"}));
+    EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
+}
+
+TEST(CardViewerRefresh, TheTopViewShowsOnlyCardsThePlayerMaySee)
+{
+    ViewerFixture v;
+    v.f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow",
+                  "Barrowtender Ghoul", "Brassback Beetle", "Kilnfire Acolyte"});
+    TablePlay &play = v.f.play;
+    const auto toTop = [&](const QString &name) {
+        putHandCardOnTopOfDeck(play, int(v.table.handRows().indexOf(name)));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QStringList shown;
+    };
+    const Step steps[] = {
+        {"opened on two", [] {}, {"Pale Moth", "Mirrorfin Carp"}},
+        {"the top card drawn", [&] { DrawCard(play, false); }, {"Mirrorfin Carp"}},
+        {"put back on top", [&] { toTop("Pale Moth"); }, {"Pale Moth", "Mirrorfin Carp"}},
+        {"one more put on top",
+         [&] {
+             v.f.giveHand({"Unity Loom"}, 30);
+             toTop("Unity Loom");
+         },
+         {"Unity Loom", "Pale Moth", "Mirrorfin Carp"}},
+        {"taken from the view",
+         [&] {
+             v.viewer.selectRow(1);
+             v.viewer.putIntoHand();
+         },
+         {"Unity Loom", "Mirrorfin Carp"}},
+        {"drawn", [&] { DrawCard(play, false); }, {"Mirrorfin Carp"}},
+        {"the last card shown drawn", [&] { DrawCard(play, false); }, {}},
+        {"a card drawn unseen", [&] { DrawCard(play, false); }, {}},
+        {"that card put back", [&] { toTop("Lumenmote Sprite"); }, {"Lumenmote Sprite"}},
+        {"asked again for three",
+         [&] {
+             v.f.program.prompt.textAnswers.push_back(QStringLiteral("3"));
+             viewTopCards(play);
+         },
+         {"Lumenmote Sprite", "Gale Sparrow", "Barrowtender Ghoul"}},
+    };
+    v.open("ViewTop 2");
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(v.viewer.rows(), rows(step.shown));
+        EXPECT_EQ(v.viewer.countCaption(),
+                  QStringLiteral("Number of Cards (%1)").arg(step.shown.size()));
+    }
+
+    // Shuffled while shown, the pile shows at most the cards that were shown before.
+    shuffleCommand(play);
+    DrawCard(play, false);
+    const QString drawn = v.table.handRows().last();
+    for (const QString &row : v.viewer.rows()) {
+        EXPECT_TRUE(rows({"Lumenmote Sprite", "Gale Sparrow", "Barrowtender Ghoul"}).contains(row))
+            << row.toStdString();
+        EXPECT_NE(row, QStringLiteral("lob ") + drawn);
+    }
 }
 
 TEST(CardViewerPutIntoHand, EachZone)
@@ -217,8 +280,9 @@ TEST(CardViewerPutIntoHand, EachZone)
         EXPECT_FALSE(taken.horizontal);
         if (c.mode == "trash") {
             EXPECT_EQ(taken.tableNo, 10);
-            EXPECT_EQ(v.table.GraveCards()[1].name, CardNames::Drawn);
-            EXPECT_EQ(v.table.GraveCards()[3].name, QStringLiteral("Barrowtender Ghoul"));
+            // The first copy leaves no entry behind; the other stays.
+            EXPECT_EQ(v.table.GraveCards().upperBound(), 3);
+            EXPECT_EQ(v.table.GraveCards()[2].tableNo, 12);
         } else {
             EXPECT_EQ(v.f.ctx.duel.DrawCount(), 1);
             EXPECT_EQ(v.table.CardsLeft, 3);
@@ -304,7 +368,8 @@ TEST(CardViewerPutIntoPlay, EachZone)
                   QStringLiteral("lc~%1~").arg(c.tableNo) +
                       (c.faceDown ? QStringLiteral("back:extras") : onTable.name + ":lob"));
         if (c.mode == "trash") {
-            EXPECT_EQ(v.table.GraveCards()[1].name, CardNames::Drawn);
+            EXPECT_EQ(v.table.GraveCards().upperBound(), 3); // no entry left behind
+            EXPECT_EQ(v.table.GraveCards()[2].tableNo, 12);
         }
         if (c.mode == "fusion") {
             EXPECT_EQ(v.table.FusionCards()[1].name, CardNames::Drawn);
@@ -346,8 +411,9 @@ TEST(CardViewerTaking, RefusalsChangeNoZone)
         v.open(c.mode, what == "no row" ? -1 : 0);
         if (what == "no deck")
             v.f.ctx.duel.setDeckLoaded(false);
-        if (what.startsWith("spent"))
-            v.f.ctx.duel.setDrawCount(4);
+        if (what.startsWith("spent")) // taken behind the viewer's back
+            for (int i = 1; i <= 4; ++i)
+                v.table.DeckCards().modify(i, [](CardRecord &card) { card.name = "DRAWN"; });
         if (what.startsWith("shuffled"))
             v.table.DeckCards().swap(1, 2);
         v.table.GraveCards().assign({});
@@ -362,8 +428,7 @@ TEST(CardViewerTaking, RefusalsChangeNoZone)
         EXPECT_TRUE(v.f.tableMessages().isEmpty());
         EXPECT_EQ(pileNames(v.table), pile);
         EXPECT_EQ(v.table.HandCards().upperBound(), 0);
-        // A spent pile still counts the attempt.
-        EXPECT_EQ(v.f.ctx.duel.DrawCount(), drawCount + (what.startsWith("spent") ? 1 : 0));
+        EXPECT_EQ(v.f.ctx.duel.DrawCount(), drawCount); // nothing taken, nothing counted
     }
 }
 
@@ -519,4 +584,42 @@ TEST(CardViewerClose, OpeningAnotherZoneClosesTheOneShownFirst)
     EXPECT_LT(lines.indexOf("Ann stopped looking at the Deck"),
               lines.indexOf("Ann is looking at their graveyard"));
     EXPECT_EQ(v.viewer.rows().size(), 3);
+}
+
+TEST(CardViewerTaking, ACardSentToTheGraveyardAndTakenBackIsNeverLost)
+{
+    TableFixture f;
+    TableState &table = f.ctx.table;
+    CardViewer &viewer = f.ctx.viewer;
+    f.loadPile({"Pale Moth"});
+    DrawCard(f.play, false);
+    // The places card 1 can be in: the hand, the graveyard, the table.
+    const auto copies = [&] {
+        int found = 0;
+        for (const Zone *zone : {&table.HandCards(), &table.GraveCards()})
+            for (const CardRecord &card : zone->cards())
+                found += card.tableNo == 1 && card.name == QStringLiteral("Pale Moth");
+        return found + (table.ControlExists(1) && table.slot(1).visible ? 1 : 0);
+    };
+    table.ViewMode = QStringLiteral("trash");
+    emit table.viewerRequested();
+    // Far more rounds than a zone has entries: from the hand into the graveyard and back onto the
+    // table, then from the table into the graveyard and back into the hand.
+    for (int round = 0; round < 200; ++round) {
+        const bool fromTable = round % 2 == 1;
+        if (fromTable) {
+            f.ctx.duel.setActiveCard(1);
+            putTableCardInGraveyard(f.play);
+        } else {
+            putHandCardInGraveyard(f.play, 0);
+        }
+        ASSERT_EQ(copies(), 1) << "round " << round << ", into the graveyard";
+        ASSERT_EQ(viewer.rows(), QStringList({"lob Pale Moth"})) << "round " << round;
+        viewer.selectRow(0);
+        fromTable ? viewer.putIntoHand() : viewer.putIntoPlay();
+        ASSERT_EQ(copies(), 1) << "round " << round << ", taken back";
+    }
+    EXPECT_EQ(table.handRows(), QStringList({"Pale Moth"}));
+    EXPECT_EQ(table.GraveCards().upperBound(), 0); // nothing taken stays behind
+    EXPECT_TRUE(f.program.prompt.shown.empty());
 }

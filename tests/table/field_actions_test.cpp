@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 void PrintTo(const QPoint &p, std::ostream *os)
@@ -128,6 +129,27 @@ TEST(FieldRelease, KeepsTheCardOnTheTableAndSnapsItToRowsAndColumns)
     EXPECT_EQ(f.entry(Field::Sentinel).column, 3);
     EXPECT_EQ(f.ctx.table.ZoneGrid(2, 3), Field::Sentinel);
     EXPECT_EQ(f.ctx.table.ZoneGrid(3, 6), 0);
+}
+
+TEST(FieldRelease, OnlyTheControllersCardMoves)
+{
+    // The opponent's card, and an own card whose control went to the opponent while it was held.
+    for (int n : {int(Field::Sparrow), int(Field::Sentinel)}) {
+        SCOPED_TRACE(n);
+        Field f;
+        f.ctx.table.TableCards().modify(Field::Sentinel,
+                                        [](CardRecord &c) { c.controlled = false; });
+        const QPoint place(1100, 1750); // near a row and a column: a release would snap it
+        f.ctx.table.updateSlot(n, [&](TableSlot &s) { s.rect.moveTopLeft(place); });
+        pressCard(f.play, n);
+        dragCard(f.play, n, QPoint(2000, 3000));
+        releaseCard(f.play, n);
+        EXPECT_EQ(f.slot(n).rect.topLeft(), place);
+        EXPECT_TRUE(f.takeSent().isEmpty());
+        EXPECT_EQ(f.ctx.duel.ActiveCard(), n); // selected and shown all the same
+        EXPECT_EQ(f.ctx.table.HoldState, 0);
+        EXPECT_TRUE(f.selectedCardText().startsWith(f.entry(n).name));
+    }
 }
 
 TEST(FieldDrag, MovesOnlyOwnCardsUnderTheCursorAndShowsEveryCard)
@@ -309,6 +331,7 @@ TEST(FieldCounters, CountUpAndDownToZeroWithTheirCaption)
         int counters;
         bool captionShows;
         QString caption;
+        std::optional<qint16> from = {}; // the count set before the command
     };
     const Step steps[] = {
         {AddCounter, {added, "ac~5"}, 1, true, "Counters: 1"},
@@ -316,9 +339,14 @@ TEST(FieldCounters, CountUpAndDownToZeroWithTheirCaption)
         {RemoveCounter, {removed, "r2~5"}, 1, true, "Counters: 1"},
         {RemoveCounter, {removed, "r2~5"}, 0, false, "Counters: 0"},
         {RemoveCounter, {removed, "r2~5"}, 0, false, "Counters: -1"}, // from 0 stays 0
+        {AddCounter, {added, "ac~5"}, 32767, true, "Counters: 32767", 32766},
+        {AddCounter, {added, "ac~5"}, 32767, true, "Counters: 32767"}, // the most there can be
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.caption.toStdString());
+        if (s.from)
+            f.ctx.table.TableCards().modify(Field::Sentinel,
+                                            [&s](CardRecord &c) { c.counters = *s.from; });
         s.command(f.play);
         EXPECT_EQ(f.takeSent(), s.sent);
         EXPECT_EQ(f.entry(Field::Sentinel).counters, s.counters);

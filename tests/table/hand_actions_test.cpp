@@ -2,7 +2,9 @@
 #include "base/random_source.h"
 #include "chat/duel_log.h"
 #include "support/test_support.h"
+#include "table/card_viewer.h"
 #include "table/hand_actions.h"
+#include "table/move_actions.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace tavlora;
@@ -104,11 +107,11 @@ TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
         EXPECT_EQ(f.program.prompt.messages(),
                   QStringList({"You have no more cards in your deck"}));
         EXPECT_EQ(gameLines(f), QStringList({c.line}));
-        EXPECT_EQ(f.ctx.duel.DrawCount(), 3); // the exhausted attempt counts
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2); // the attempt on the spent pile took nothing
         EXPECT_EQ(f.ctx.table.handRows().size(), 2);
         EXPECT_EQ(f.ctx.duel.PlayedAlone(), !c.connected);
 
-        // However long the attempts go on, the count never wraps round into a drawable pile.
+        // The pile says whether it is spent, whatever the count.
         f.ctx.duel.setDrawCount(std::numeric_limits<qint16>::max());
         f.clearRecords();
         drawCommand(f.play, false);
@@ -117,17 +120,80 @@ TEST(DrawCard, RefusesWithoutADeckAndWhenThePileRunsOut)
     }
 }
 
-TEST(DrawCard, APileEmptiedThroughTheViewerChangesOnlyTheCount)
+TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
+{
+    // Each way of taking the top card of the pile, once the pile was found spent and a hand card
+    // was put back on it.
+    struct Case {
+        const char *what;
+        std::function<void(TableFixture &)> take;
+    };
+    const auto fromViewer = [](const QString &mode, bool intoPlay) {
+        return [mode, intoPlay](TableFixture &f) {
+            f.ctx.table.ViewMode = mode;
+            emit f.ctx.table.viewerRequested();
+            f.ctx.viewer.selectRow(0);
+            intoPlay ? f.ctx.viewer.putIntoPlay() : f.ctx.viewer.putIntoHand();
+        };
+    };
+    const Case cases[] = {
+        {"draw", [](TableFixture &f) { DrawCard(f.play, true); }},
+        {"deck viewer, hand", fromViewer("deck", false)},
+        {"top viewer, hand", fromViewer("ViewTop 1", false)},
+        {"deck viewer, play", fromViewer("deck", true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableFixture f;
+        f.loadPile({"Pale Moth", "Mirrorfin Carp"});
+        drawCommand(f.play, false);
+        drawCommand(f.play, false);
+        drawCommand(f.play, false); // the pile is spent
+        EXPECT_EQ(f.program.prompt.messages(),
+                  QStringList({"You have no more cards in your deck"}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2); // only the cards taken count
+        putHandCardOnTopOfDeck(f.play, 0);
+        f.clearRecords();
+        f.program.prompt.shown.clear();
+
+        c.take(f);
+
+        EXPECT_TRUE(f.program.prompt.messages().isEmpty());
+        EXPECT_EQ(pileNames(f.ctx.table), QStringList({"DRAWN", "DRAWN"}));
+        EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
+        EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+        const bool played = f.ctx.table.ControlExists(1) && f.ctx.table.slot(1).visible;
+        EXPECT_EQ(f.ctx.table.handRows().count("Pale Moth") + (played ? 1 : 0), 1);
+    }
+
+    // A pile that grew by a card put on it before any draw is spent after all its cards, and says
+    // so, however the count ran.
+    TableFixture f;
+    f.loadPile({"Pale Moth", "Mirrorfin Carp"});
+    f.giveHand({"Gale Sparrow"}, 10);
+    putHandCardOnTopOfDeck(f.play, 0);
+    for (int i = 0; i < 3; ++i)
+        drawCommand(f.play, false);
+    EXPECT_EQ(f.ctx.table.handRows(), QStringList({"Gale Sparrow", "Pale Moth", "Mirrorfin Carp"}));
+    EXPECT_TRUE(f.program.prompt.messages().isEmpty());
+    f.clearRecords();
+    drawCommand(f.play, false);
+    EXPECT_EQ(f.program.prompt.messages(), QStringList({"You have no more cards in your deck"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann is out of cards"}));
+}
+
+TEST(DrawCard, APileEmptiedThroughTheViewerIsReportedSpent)
 {
     TableFixture f;
     f.loadPile(threeCards);
     f.ctx.table.DeckCards().assign(
         {cardNamed("DRAWN", 1), cardNamed("DRAWN", 2), cardNamed("DRAWN", 3)});
     drawCommand(f.play, false);
-    EXPECT_EQ(f.ctx.duel.DrawCount(), 1);
+    EXPECT_EQ(f.program.prompt.messages(), QStringList({"You have no more cards in your deck"}));
+    EXPECT_EQ(gameLines(f), QStringList({"Ann is out of cards"}));
+    EXPECT_EQ(f.ctx.duel.DrawCount(), 0);
     EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 0);
-    EXPECT_TRUE(f.program.prompt.shown.empty());
-    EXPECT_TRUE(f.sent.sent.empty());
+    EXPECT_TRUE(f.tableMessages().isEmpty());
 }
 
 TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
@@ -304,7 +370,6 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         f.ctx.table.ViewMode.clear();
         f.program.prompt.textAnswers.push_back(c.answer);
         QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
 
         viewTopCards(f.play);
 
@@ -324,11 +389,48 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         } else {
             EXPECT_EQ(f.ctx.table.ViewMode, c.mode);
             EXPECT_EQ(requested.count(), 1);
-            EXPECT_EQ(refresh.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing " + c.answer +
                                                  " cards off the top of their Deck"}));
         }
         EXPECT_TRUE(f.tableMessages().isEmpty());
+    }
+}
+
+TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
+{
+    const QStringList eight{"Pale Moth",        "Mirrorfin Carp",     "Lumenmote Sprite",
+                            "Gale Sparrow",     "Barrowtender Ghoul", "Brassback Beetle",
+                            "Kilnfire Acolyte", "Errant Cartographer"};
+    const struct {
+        const char *shown;
+        bool ticked; // "Shuffle when done", where the zone shows it
+    } cases[] = {{"deck", true}, {"ViewTop 1", true}, {"ViewTop 1", false}, {"trash", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        TableFixture f;
+        f.loadPile(eight);
+        f.ctx.table.ViewMode = QString::fromLatin1(c.shown);
+        emit f.ctx.table.viewerRequested();
+        f.ctx.viewer.setShuffleWhenDone(c.ticked);
+        f.clearRecords();
+        const QStringList pile = pileNames(f.ctx.table);
+
+        f.program.prompt.textAnswers.push_back(QStringLiteral("2"));
+        viewTopCards(f.play);
+
+        EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing 2 cards off the top of their Deck"}));
+        EXPECT_EQ(pileNames(f.ctx.table), pile); // not shuffled
+        EXPECT_TRUE(f.ctx.viewer.isOpen());
+        EXPECT_EQ(f.ctx.viewer.mode(), QStringLiteral("ViewTop 2"));
+        EXPECT_EQ(f.ctx.viewer.rows(), QStringList({"lob Pale Moth", "lob Mirrorfin Carp"}));
+        EXPECT_TRUE(f.ctx.viewer.controls().reorderShown);
+        // The window stays as it was: a tick stays, and counts when the top view closes.
+        EXPECT_EQ(f.ctx.viewer.shuffleWhenDone(), c.ticked);
+        f.ctx.viewer.close();
+        QStringList closing{"Ann stopped looking at the Deck"};
+        if (c.ticked)
+            closing.append("Ann shuffled their deck");
+        EXPECT_EQ(gameLines(f).mid(1), closing);
     }
 }
 

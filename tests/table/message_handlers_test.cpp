@@ -81,6 +81,12 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
     struct Step {
         QString body;
         std::function<void()> check;
+        std::function<void()> before = {};
+    };
+    const auto counters = [&](qint16 count) {
+        return [&, count] {
+            f.ctx.table.TableCards().modify(65, [count](CardRecord &c) { c.counters = count; });
+        };
     };
     const Step steps[] = {
         {put,
@@ -136,6 +142,17 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
              EXPECT_EQ(entry().counters, 0);
              EXPECT_EQ(slot().counterCaption, "Counters: -1");
          }},
+        {"ac~65",
+         [&] {
+             EXPECT_EQ(entry().counters, 32767);
+             EXPECT_EQ(slot().counterCaption, "Counters: 32767");
+         },
+         counters(32766)},
+        {"ac~65", // the most there can be
+         [&] {
+             EXPECT_EQ(entry().counters, 32767);
+             EXPECT_EQ(slot().counterCaption, "Counters: 32767");
+         }},
         {"fc~65~1",
          [&] {
              EXPECT_TRUE(entry().faceDown);
@@ -176,6 +193,8 @@ TEST(TableMessages, MirrorTheOpponentsActionsOnTheTable)
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.body.toStdString());
+        if (step.before)
+            step.before();
         EXPECT_TRUE(receive(f, step.body));
         step.check();
     }

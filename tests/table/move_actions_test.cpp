@@ -1,6 +1,8 @@
 #include "base/duel_state.h"
 #include "net/session.h"
 #include "support/test_support.h"
+#include "table/card_viewer.h"
+#include "table/hand_actions.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_state.h"
@@ -316,5 +318,85 @@ TEST(HandCardOutOfGame, AsksAndNoChangesNothing)
                   yes ? QStringList({"<Game> Ann has removed Pale Moth from the game"})
                       : QStringList());
         EXPECT_EQ(f.ctx.table.GraveCards().upperBound(), 0);
+    }
+}
+
+TEST(FullZones, AMoveThatCannotBeMadeIsRefusedBeforeAnythingChanges)
+{
+    using Action = std::function<void(TableFixture &)>;
+    using ZoneOf = Zone &(*)(TableState &);
+    struct Case {
+        const char *what;
+        Action setUp;
+        ZoneOf full; // the zone the card would go to, filled after setUp
+        Action move;
+    };
+    const ZoneOf pile = [](TableState &t) -> Zone & { return t.DeckCards(); };
+    const ZoneOf hand = [](TableState &t) -> Zone & { return t.HandCards(); };
+    const ZoneOf graveyard = [](TableState &t) -> Zone & { return t.GraveCards(); };
+    const ZoneOf fusionDeck = [](TableState &t) -> Zone & { return t.FusionCards(); };
+    const auto onTable = [](const QString &name) {
+        return [name](TableFixture &f) {
+            playCards(f, {name});
+            f.ctx.duel.setActiveCard(1);
+        };
+    };
+    const Action inHand = [](TableFixture &f) { f.giveHand({"Pale Moth", "Gale Sparrow"}); };
+    const auto inViewer = [](const QString &mode) {
+        return [mode](TableFixture &f) {
+            f.loadPile({"Pale Moth"});
+            f.ctx.table.GraveCards().assign({f.card("Gale Sparrow", 30)});
+            f.ctx.table.ViewMode = mode;
+            emit f.ctx.table.viewerRequested();
+            f.ctx.viewer.selectRow(0);
+        };
+    };
+    const Action toGraveyard = [](TableFixture &f) { putTableCardInGraveyard(f.play); };
+    const Action toHand = [](TableFixture &f) { returnTableCardToHand(f.play); };
+    const Action viewerToHand = [](TableFixture &f) { f.ctx.viewer.putIntoHand(); };
+    const Case cases[] = {
+        {"table card into the graveyard", onTable("Pale Moth"), graveyard, toGraveyard},
+        {"table card into the hand", onTable("Pale Moth"), hand, toHand},
+        // A fusion card goes back to the fusion deck instead.
+        {"fusion card put in the graveyard", onTable("Tempest Roc"), fusionDeck, toGraveyard},
+        {"fusion card returned to the hand", onTable("Tempest Roc"), fusionDeck, toHand},
+        {"hand card into the graveyard", inHand, graveyard,
+         [](TableFixture &f) { putHandCardInGraveyard(f.play, 0); }},
+        {"random discard into the graveyard", inHand, graveyard,
+         [](TableFixture &f) { discardAtRandom(f.play); }},
+        {"hand card onto a pile that cannot grow", inHand, pile,
+         [](TableFixture &f) { putHandCardOnTopOfDeck(f.play, 0); }},
+        {"draw into the hand", [](TableFixture &f) { f.loadPile({"Pale Moth"}); }, hand,
+         [](TableFixture &f) { DrawCard(f.play, true); }},
+        {"viewer: deck card into the hand", inViewer("deck"), hand, viewerToHand},
+        {"viewer: graveyard card into the hand", inViewer("trash"), hand, viewerToHand},
+    };
+    QVector<CardRecord> fillers;
+    for (int i = 1; i <= Zone::MaxUpperBound; ++i)
+        fillers.append(test::cardNamed(QStringLiteral("Filler"), 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableFixture f;
+        c.setUp(f);
+        TableState &table = f.ctx.table;
+        c.full(table).assign(fillers);
+        f.clearRecords();
+        const auto zones = [&table] {
+            return QList<QVector<CardRecord>>{table.DeckCards().cards(), table.HandCards().cards(),
+                                              table.GraveCards().cards(),
+                                              table.FusionCards().cards()};
+        };
+        const auto before = zones();
+        const bool shown = table.ControlExists(1) && table.slot(1).visible;
+        const qint16 drawCount = f.ctx.duel.DrawCount();
+
+        c.move(f);
+
+        EXPECT_EQ(f.program.prompt.messages(), QStringList({"That zone is full."}));
+        EXPECT_TRUE(f.sent.sent.empty()); // neither a table message nor a log line
+        EXPECT_TRUE(f.logLines().isEmpty());
+        EXPECT_TRUE(zones() == before);
+        EXPECT_EQ(table.ControlExists(1) && table.slot(1).visible, shown);
+        EXPECT_EQ(f.ctx.duel.DrawCount(), drawCount);
     }
 }

@@ -173,18 +173,20 @@ TEST(PlayFromHand, NothingWithoutARowOrForACardThatCannotLieOnTheTable)
     CardRecord nameless = f.card("Pale Moth", 6);
     nameless.name.clear();
     CardRecord beyond = f.card("Pale Moth", 121);
-    f.ctx.table.HandCards().append(nameless);
-    f.ctx.table.HandCards().append(beyond);
+    CardRecord template0 = f.card("Pale Moth", 0); // number 0 names the template controls
+    for (const CardRecord &card : {nameless, beyond, template0})
+        f.ctx.table.HandCards().append(card);
 
-    for (int row : {-1, 3, 1, 2})
+    for (int row : {-1, 4, 1, 2, 3})
         playFromHand(f.play, row, PlayMode::FaceUp);
     EXPECT_TRUE(f.sent.sent.empty());
-    EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 3);
+    EXPECT_EQ(f.ctx.table.HandCards().upperBound(), 4);
     EXPECT_FALSE(f.ctx.table.ControlExists(6));
     EXPECT_FALSE(f.ctx.table.ControlExists(121));
+    EXPECT_FALSE(f.ctx.table.slot(0).visible);
 
     // Bare calls with such cards do nothing either.
-    for (const CardRecord &card : {nameless, beyond}) {
+    for (const CardRecord &card : {nameless, beyond, template0}) {
         putOwn(f, card);
         bool remote = true;
         PutCardOnTable(f.play, card, remote);

@@ -391,6 +391,24 @@ TEST(TableViewMouse, PressDragAndReleaseWorkInTableTwipsAtEverySize)
     }
 }
 
+TEST(TableViewMouse, AClickOnTheOpponentsCardMovesItNowhere)
+{
+    Surface s;
+    CardRecord sparrow = s.card(QStringLiteral("Gale Sparrow"), 70);
+    bool remote = true;
+    PutCardOnTable(s.play, sparrow, remote);
+    const QPoint place(1100, 1750); // a release of an own card here would snap it
+    s.ctx.table.updateSlot(70, [&](TableSlot &slot) { slot.rect.moveTopLeft(place); });
+    s.clearRecords();
+
+    s.press(s.centreOf(70));
+    s.drag(s.centreOf(70) + QPoint(30, 20));
+    s.release(s.centreOf(70) + QPoint(30, 20));
+    EXPECT_EQ(s.ctx.table.slot(70).rect.topLeft(), place);
+    EXPECT_EQ(s.tableMessages(), QStringList());
+    EXPECT_EQ(s.ctx.duel.ActiveCard(), 70);
+}
+
 TEST(TableViewMouse, ACardDraggedOffTheSurfaceOntoTheHandGoesBack)
 {
     Surface s(QSize(1263, 801));
