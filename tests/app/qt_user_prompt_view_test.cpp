@@ -64,8 +64,9 @@ TEST(QtUserPrompt, ShowsMessagesQuestionsAndInputBoxesAsPlainText)
     for (const auto &[button, answer] :
          {std::pair{QMessageBox::Yes, true}, std::pair{QMessageBox::No, false}}) {
         SeenDialog question;
-        watchNextDialog(question, [button](QDialog &dialog) {
-            static_cast<QMessageBox &>(dialog).button(button)->click();
+        // Captured by a copy of its own: clang before 16 cannot capture a structured binding.
+        watchNextDialog(question, [which = button](QDialog &dialog) {
+            static_cast<QMessageBox &>(dialog).button(which)->click();
         });
         EXPECT_EQ(prompt.askYesNo(Markup, QStringLiteral("Tavlora")), answer);
         expectPlain(question, "question");
