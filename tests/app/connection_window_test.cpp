@@ -169,7 +169,8 @@ TEST(ConnectionWindows, OpenFromTheGameMenuOnlyWithAFreshDeck)
     const Case cases[] = {
         {"connect2", true, true, ConnectionText::PlayedConnect},
         {"Listenwindow2", true, true, ConnectionText::PlayedListen},
-        {"connect2", false, false, ConnectionText::LoadDeckFirst},
+        // The Connect window serves watchers too, who need no deck.
+        {"connect2", false, false, {}},
         {"Listenwindow2", false, false, ConnectionText::LoadDeckFirst},
         {"connect2", false, true, {}},
         {"Listenwindow2", false, true, {}},
@@ -192,6 +193,25 @@ TEST(ConnectionWindows, OpenFromTheGameMenuOnlyWithAFreshDeck)
             EXPECT_TRUE(d.gameplayOpen()) << c.item;
         }
     }
+}
+
+// Without a deck the Connect button asks for one, unless the player only watches.
+TEST(ConnectionWindows, ConnectingWithoutADeckIsOnlyForWatching)
+{
+    Duellist d;
+    d.ctx.duel.setDeckLoaded(false);
+    d.menuItem("connect2");
+    d.in<QLineEdit>(d.connectWindow(), "oct1")->setText(QStringLiteral("127.0.0.1:1"));
+    d.in<QPushButton>(d.connectWindow(), "Command1")->click();
+    EXPECT_EQ(d.program.prompt.messages(), QStringList{ConnectionText::LoadDeckFirst});
+    EXPECT_EQ(d.ctx.session.mode(), ConnectionMode::Alone);
+
+    d.in<QCheckBox>(d.connectWindow(), "Check2")->setChecked(true);
+    d.in<QPushButton>(d.connectWindow(), "Command1")->click();
+    EXPECT_EQ(d.program.prompt.messages().size(), 1);
+    EXPECT_TRUE(d.ctx.session.WatcherMode());
+    EXPECT_EQ(d.connectStatus(), QStringLiteral("Connecting to 127.0.0.1:1"));
+    d.ctx.session.stop();
 }
 
 TEST(ConnectionWindows, OpeningOneClosesTheOtherAndKeepsTheTableClosed)
