@@ -55,6 +55,12 @@ bool open(TablePlay &play, std::optional<int> n)
     return n && play.table.EnsureTableSlot(*n);
 }
 
+// A card lies on the table under this number.
+bool onTable(const TablePlay &play, std::optional<int> n)
+{
+    return n && play.table.ControlExists(*n) && play.table.slot(*n).visible;
+}
+
 // "0" or "1".
 std::optional<bool> flag(QStringView text)
 {
@@ -235,8 +241,7 @@ void zone(TablePlay &play, QStringView fields)
     // A number with no card on the table holds no cell (a duellist may describe every number to
     // a new watcher, the unused ones too).
     if (!row || !column || *row < 0 || *row >= TableGeometry::Rows || *column < 0 ||
-        *column >= TableGeometry::Columns || !n || !play.table.ControlExists(*n) ||
-        !play.table.slot(*n).visible)
+        *column >= TableGeometry::Columns || !onTable(play, n))
         return;
     // The card holds one cell at most: the one it leaves (a change of control moves it to the
     // other side) is free again. Only the owner's normal zones are marked, and only free ones,
@@ -290,7 +295,9 @@ void control(TablePlay &play, QStringView fields)
         return;
     const auto n = tableNumber(parts->first);
     const auto senderTakes = flag(parts->second);
-    if (!senderTakes || !open(play, n))
+    // Only a card on the table changes hands: one that left it meanwhile (the two players' soft
+    // resets crossing on the wire) is neither taken nor given a zone.
+    if (!senderTakes || !onTable(play, n))
         return;
     // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
     // watcher would ignore its later flips and removal as if it were its own.

@@ -401,6 +401,9 @@ TEST(TableMessages, HostileInputIsIgnoredWithoutChange)
         "co~65",
         "co~65:2",
         "co~65~0",
+        // A card no longer on the table (resets crossing on the wire) is not given a zone.
+        "co~99:0",
+        "m2~99~1:1",
         "rc~200",
         "rc~0x41",
         "si~999",
