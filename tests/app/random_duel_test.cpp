@@ -140,10 +140,11 @@ private:
     };
 
     // Spins the event loop until every byte written on the three programs' connections has been
-    // read and handled: nothing waits in a socket's buffer, in the kernel to be sent, or in the
-    // kernel to be read (over loopback a byte sent is in the peer's queue at once; a late one
-    // fails the check, which then looks again after a long wait). A coin in the air lands during
-    // a later wait and its line is delivered then; it changes nothing on the table.
+    // read and handled: nothing waits in a socket's buffer, in the kernel unacknowledged, or in
+    // the kernel to be read. Bytes counted as sent are not yet in the peer's queue on a busy
+    // machine (loopback hands them over later), so only the peer's acknowledgement says they
+    // arrived. A coin in the air lands during a later wait and its line is delivered then; it
+    // changes nothing on the table.
     void settle()
     {
         QElapsedTimer timer;
@@ -170,7 +171,7 @@ private:
                 int unread = 0;
                 int unsent = 0;
                 if (fd >= 0 && ((ioctl(fd, SIOCINQ, &unread) == 0 && unread > 0) ||
-                                (ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0)))
+                                (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0)))
                     return false;
             }
         }
