@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -22,6 +24,44 @@ constexpr LanguageCaption UpdateCaptions[] = {
 
 const QString NoNews = QStringLiteral("No news could be loaded.");
 
+// The resource path of a picture among the program's bundled data, or empty for any other
+// address.
+QString bundledPicture(int type, const QUrl &name)
+{
+    if (type != QTextDocument::ImageResource || name.scheme() != u"qrc")
+        return QString();
+    const QString path = QStringLiteral(":") + QDir::cleanPath(name.path());
+    return path.startsWith(QStringLiteral(":/bundled/")) ? path : QString();
+}
+
+// The news comes from the web, and a page may name a local file as a picture or a style sheet: a
+// device that never ends, or a network share that hands over the user's credentials. Nothing it
+// names is loaded but the program's own bundled pictures.
+class NewsBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        QFile bundled(bundledPicture(type, name));
+        if (!bundled.fileName().isEmpty() && bundled.open(QIODevice::ReadOnly))
+            return bundled.readAll();
+        // Something, never null: on a null answer the document reads a file of that name itself,
+        // and on a picture that does not load the picture handler does.
+        if (type == QTextDocument::ImageResource)
+            return noPicture();
+        return QByteArray();
+    }
+
+private:
+    static QImage noPicture()
+    {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+};
+
 } // namespace
 
 UpdateWindow::UpdateWindow(AppContext &ctx, QWidget *mainWindow)
@@ -32,7 +72,7 @@ UpdateWindow::UpdateWindow(AppContext &ctx, QWidget *mainWindow)
     setWindowTitle(QStringLiteral("Live Update"));
     auto *label = new QLabel(QStringLiteral("Information:"), this);
     label->setObjectName(QStringLiteral("Label1"));
-    m_browser = new QTextBrowser(this);
+    m_browser = new NewsBrowser(this);
     m_browser->setObjectName(QStringLiteral("browser1"));
     // Links leave for the user's own browser; the pages never navigate in here.
     m_browser->setOpenLinks(false);

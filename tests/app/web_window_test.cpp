@@ -5,12 +5,16 @@
 #include "support/test_web_server.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace tavlora;
@@ -68,6 +72,65 @@ TEST(UpdateWindowTest, LocalPageThenTheVersionsNewsPage)
         EXPECT_EQ(f.shown(), c.finallyShown);
         f.window.close();
     }
+}
+
+TEST(UpdateWindowTest, ThePageLoadsOnlyBundledPicturesAndNothingItNames)
+{
+    UpdateFixture f;
+    // A real picture and style sheet behind every address the page may name.
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.save(f.program.path(QStringLiteral("real.png")));
+    f.program.writeFile(QStringLiteral("real.css"), "p { color: red }");
+    const QString real = f.program.path(QStringLiteral("real.png"));
+    const QImage bundled(QStringLiteral(":/bundled/images/back.gif"));
+    ASSERT_FALSE(bundled.isNull());
+    struct Case {
+        QString src;
+        bool loaded;
+    };
+    const Case pictures[] = {
+        {QStringLiteral("qrc:/bundled/images/back.gif"), true},
+        {QStringLiteral(":/bundled/images/back.gif"), true},
+        {QUrl::fromLocalFile(real).toString(), false},
+        {real, false},
+        {QStringLiteral("real.png"), false},
+        {f.server.base() + QStringLiteral("real.png"), false},
+    };
+    const QString styleSheet = f.program.path(QStringLiteral("real.css"));
+    QByteArray page = "<html><head><link rel=\"stylesheet\" href=\"" + styleSheet.toUtf8() +
+                      "\"></head><body><p>News</p>";
+    for (const Case &c : pictures)
+        page += "<img src=\"" + c.src.toUtf8() + "\">";
+    f.server.bodies.insert(NewsPath,
+                           page + "<a href=\"https://example.org/\">more</a></body></html>");
+    // A relative name would be looked up in the working folder.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(f.program.dir.path());
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.shown().startsWith(u"News"); }, 5000));
+    f.window.grab(); // lays the page out, which asks for its pictures
+
+    QTextDocument *document = f.window.browser()->document();
+    for (const Case &c : pictures) {
+        // The document asks for ":/" addresses as "qrc:/".
+        const QUrl url(c.src.startsWith(u':') ? QStringLiteral("qrc") + c.src : c.src);
+        const QImage shown =
+            document->resource(QTextDocument::ImageResource, url).value<QPixmap>().toImage();
+        if (c.loaded)
+            EXPECT_EQ(shown.convertToFormat(bundled.format()), bundled) << c.src.toStdString();
+        else
+            EXPECT_NE(shown.size(), picture.size()) << c.src.toStdString();
+    }
+    EXPECT_FALSE(document->resource(QTextDocument::StyleSheetResource, QUrl(styleSheet))
+                     .toString()
+                     .contains(u"color"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(f.server.requests, QStringList{NewsPath});
+
+    // Links still leave for the user's browser.
+    emit f.window.browser()->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+    EXPECT_EQ(f.program.urls.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/"))});
 }
 
 TEST(UpdateWindowTest, ClosingOpensTheDeckEditorAndMayStopTheDailyCheck)
