@@ -2,7 +2,6 @@
 
 #include "app/app_context.h"
 
-#include <QNetworkReply>
 #include <QUrlQuery>
 
 namespace tavlora {
@@ -36,8 +35,8 @@ void NetworkPageLoader::load(const QUrl &url)
     if (!url.isValid())
         return;
     m_last = url;
-    QNetworkReply *reply = m_network.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    m_fetches[m_next].get(url, limits);
+    m_next = (m_next + 1) % m_fetches.size();
 }
 
 void NetworkPageLoader::refresh()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/web_service.h"
 #include "base/services.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
+
+#include <array>
+#include <cstddef>
 
 namespace tavlora {
 
@@ -27,14 +30,20 @@ private:
     PageLoader &m_browser;
 };
 
-// A background page load through Qt's network access; the reply is discarded.
+// A background page load, the reply discarded. It goes through the same capped, timed fetch as
+// the pages the user asks for: nobody waits on it, so a service that never answers or never ends
+// would otherwise hold a connection and memory for good. A few run at once (a report and the
+// ranking counter in the same minute); one more drops the oldest.
 class NetworkPageLoader : public PageLoader {
 public:
     void load(const QUrl &url) override;
     void refresh() override;
 
+    PageFetch::Limits limits;
+
 private:
-    QNetworkAccessManager m_network;
+    std::array<PageFetch, 4> m_fetches;
+    std::size_t m_next = 0;
     QUrl m_last;
 };
 

@@ -21,7 +21,7 @@ public:
 
     QTextBrowser *browser() const { return m_browser; }
     // How long and how large the news page may be.
-    PageFetch::Limits newsLimits{512 * 1024, std::chrono::seconds(15)};
+    PageFetch::Limits newsLimits;
 
 signals:
     void deckEditorRequested();

@@ -48,8 +48,9 @@ std::optional<QString> pageTitle(const QByteArray &html);
 class PageFetch : public QObject {
     Q_OBJECT
 public:
+    // What one page of the service may cost, the same for every page loaded.
     struct Limits {
-        qint64 maxBytes = 1024 * 1024;
+        qint64 maxBytes = 512 * 1024;
         std::chrono::milliseconds timeout = std::chrono::seconds(15);
     };
     explicit PageFetch(QObject *parent = nullptr);

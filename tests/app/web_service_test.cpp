@@ -253,3 +253,37 @@ TEST(Presence, ReachesTheServiceWhileConnected)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
     EXPECT_EQ(server.requests, QStringList{QStringLiteral("/whosonline.php?username=A%26b%20c")});
 }
+
+TEST(Presence, BackgroundLoadsGiveUpOnAServiceThatNeverEndsOrNeverAnswers)
+{
+    TestWebServer server;
+    server.pages.insert(QStringLiteral("/in.php"), TestWebServer::Page::Huge);
+    server.pages.insert(QStringLiteral("/whosonline.php"), TestWebServer::Page::Silent);
+    TestProgram p;
+    AppContext &ctx = *p.ctx;
+    ctx.web = server.config();
+    ctx.web.rankingCounter = server.base() + QStringLiteral("in.php?site=tavlora");
+    ctx.user.UserName = QStringLiteral("ace");
+    NetworkPageLoader browser;
+    PresenceReport report(ctx, browser);
+    const auto opponent = tavlora::test::connectOpponent(ctx);
+    ASSERT_TRUE(opponent);
+
+    // Minute 4 counts the player on the ranking site, whose page never ends: let go at the cap,
+    // long before the time-out.
+    browser.limits = {64 * 1024, std::chrono::seconds(30)};
+    p.clock.time.setTime(QTime(10, 4));
+    report.tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    EXPECT_LT(server.hugeWritten, TestWebServer::HugeSize / 4);
+
+    // Minute 5 reports to a page that never answers: let go at the time-out.
+    browser.limits = {64 * 1024, std::chrono::milliseconds(300)};
+    p.clock.time.setTime(QTime(10, 5));
+    report.tick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    EXPECT_EQ(server.requests, QStringList({QStringLiteral("/in.php?site=tavlora"),
+                                            QStringLiteral("/whosonline.php?username=ace")}));
+}

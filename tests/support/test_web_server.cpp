@@ -29,7 +29,11 @@ TestWebServer::TestWebServer()
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            ++m_open;
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                --m_open;
+                socket->deleteLater();
+            });
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
         }
     });
@@ -72,12 +76,13 @@ void TestWebServer::serve(QTcpSocket *socket)
         send(socket, 200, QByteArray(), HugeSize);
         // Written in pieces as the client takes them, so the server never holds 50 MB.
         auto sent = std::make_shared<qint64>(0);
-        auto more = [socket, sent] {
+        auto more = [this, socket, sent] {
             if (*sent >= HugeSize || socket->bytesToWrite() > 0)
                 return;
             const qint64 piece = std::min<qint64>(256 * 1024, HugeSize - *sent);
             socket->write(QByteArray(piece, 'x'));
             *sent += piece;
+            hugeWritten += piece;
         };
         connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();

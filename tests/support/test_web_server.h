@@ -40,12 +40,17 @@ public:
     QString password = QStringLiteral("s&cret=1");
 
     static constexpr qint64 HugeSize = 50LL * 1024 * 1024;
+    // What the Huge pages have written so far: a client that stops reading stops it early.
+    qint64 hugeWritten = 0;
+    // Connections the clients have not closed yet.
+    int openConnections() const { return m_open; }
 
 private:
     void serve(class QTcpSocket *socket);
     QByteArray builtInBody(const QString &path, const QString &query, int &status) const;
 
     QTcpServer m_server;
+    int m_open = 0;
 };
 
 // A secret store in memory that answers as told, at once.
