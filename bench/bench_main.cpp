@@ -2,7 +2,8 @@
 // measured in the same run, so the machine's speed cancels out. Unless told otherwise, each
 // benchmark is repeated ten times with the repetitions of all benchmarks run in random order, so
 // a figure and its baseline meet the same slow and fast spells of a busy machine; the ratios take
-// the fastest repetition of each side, since other work only ever adds time.
+// the fastest repetition of each side, since other work only ever adds time. A counter with a
+// limit (a growth of memory) is checked at its largest value over the runs.
 #include "bench_ratios.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +25,8 @@ public:
     // real time per iteration of the fastest repetition, in the benchmark's unit
     std::map<std::string, double> timePerItem;
     std::map<std::string, std::string> unit;
+    // the largest value of each counter over the runs, keyed by benchmark and counter name
+    std::map<std::pair<std::string, std::string>, double> largestCounter;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -34,6 +38,12 @@ public:
             if (!added)
                 it->second = std::min(it->second, run.GetAdjustedRealTime());
             unit[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
+            for (const auto &[name, counter] : run.counters) {
+                const auto [largest, first] =
+                    largestCounter.try_emplace({run.run_name.function_name, name}, counter.value);
+                if (!first)
+                    largest->second = std::max(largest->second, counter.value);
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -69,6 +79,12 @@ std::vector<Ratio> &ratios()
     return list;
 }
 
+std::vector<CounterLimit> &counterLimits()
+{
+    static std::vector<CounterLimit> list;
+    return list;
+}
+
 } // namespace tavlora::bench
 
 int main(int argc, char **argv)
@@ -95,6 +111,15 @@ int main(int argc, char **argv)
         failed += ok ? 0 : 1;
         std::printf("ratio %-40s / %-32s = %6.3f (limit %.2f) %s\n", r.measured.c_str(),
                     r.baseline.c_str(), ratio, r.limit, ok ? "ok" : "OVER");
+    }
+    for (const auto &c : tavlora::bench::counterLimits()) {
+        const auto found = reporter.largestCounter.find({c.benchmark, c.counter});
+        if (found == reporter.largestCounter.end())
+            continue; // filtered out of this run
+        const bool ok = found->second <= c.limit;
+        failed += ok ? 0 : 1;
+        std::printf("counter %-38s %-24s = %8.1f (limit %.1f) %s\n", c.benchmark.c_str(),
+                    c.counter.c_str(), found->second, c.limit, ok ? "ok" : "OVER");
     }
     benchmark::Shutdown();
     return failed == 0 ? 0 : 1;

@@ -22,4 +22,21 @@ struct RatioCheck {
     }
 };
 
+// A counter that must stay at or below `limit` in every run of a benchmark (one growth of memory,
+// say): `static CounterCheck check{"BM_A", "memory_growth_mb", 64};`
+struct CounterLimit {
+    std::string benchmark;
+    std::string counter;
+    double limit;
+};
+
+std::vector<CounterLimit> &counterLimits();
+
+struct CounterCheck {
+    CounterCheck(std::string benchmark, std::string counter, double limit)
+    {
+        counterLimits().push_back({std::move(benchmark), std::move(counter), limit});
+    }
+};
+
 } // namespace tavlora::bench

@@ -1,6 +1,7 @@
 // The receiving side of a duel: cutting a flood of bytes into messages must cost about what
 // finding the end markers costs and stay linear in the flood, and a card played on one side must
 // show on the other in about the time the two sides' own work takes, nothing lost in between.
+// A peer that floods the program and never reads its answers must not grow its memory much.
 #include "bench_ratios.h"
 #include "silent_prompt.h"
 
@@ -12,12 +13,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -268,5 +273,104 @@ void BM_ActionToMirror(benchmark::State &state)
 BENCHMARK(BM_ActionToMirror)->Unit(benchmark::kMicrosecond);
 
 const bench::RatioCheck mirrorRatio{"BM_ActionToMirror", "BM_ActionLocal", 3.0};
+
+// The resident memory of this process in MB; negative where the system does not tell.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    bool ok = false;
+    const double resident = pages.value(1).toDouble(&ok);
+    return ok ? resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+// The i-th frame of a hostile flood: questions the program answers, redraws of the peer's own
+// table numbers, a handshake again and again, and long chat lines.
+QString hostileBody(int i)
+{
+    const QString n = QString::number(61 + i % 59);
+    switch (i % 8) {
+    case 0:
+        return QStringLiteral("si~") + n;
+    case 1:
+        return QStringLiteral("sg~x");
+    case 2:
+        return QStringLiteral("mi~Eve:5");
+    case 3:
+        return QStringLiteral("lc~") + n + QStringLiteral("~Pale Moth:lob");
+    case 4:
+        return QStringLiteral("vh~") + n + QStringLiteral("~") + QString::number(i / 8 % 2);
+    case 5:
+        return QStringLiteral("ii~") + n + QStringLiteral("~Gale Sparrow:lob");
+    case 6:
+        return QStringLiteral("fc~") + n + QStringLiteral("~") + QString::number(i / 8 % 2);
+    default:
+        return QStringLiteral("ch~<Eve> ") + QString(2000, QChar(u'a' + i / 8 % 26));
+    }
+}
+
+// A host flooded with 100,000 such frames by a peer that never reads: whatever the program keeps
+// (log lines, pictures, answers waiting to be sent) shows as growth of the resident memory. Run
+// once: memory freed in one run would be reused by the next and hide its growth (for the same
+// reason its figure is cleanest run alone, --benchmark_filter=BM_HostileFlood).
+void BM_HostileFlood(benchmark::State &state)
+{
+    constexpr int Frames = 100000;
+    constexpr int Batch = 1000;
+    Program host(QStringLiteral("Ann"));
+    AppContext &ctx = *host.ctx;
+    if (!ctx.session.listen()) {
+        state.SkipWithError("cannot listen");
+        return;
+    }
+    QTcpSocket peer;
+    // Holds at most a byte of the answers: the rest waits in the system's buffers, then in the
+    // program's.
+    peer.setReadBufferSize(1);
+    peer.connectToHost(QHostAddress::LocalHost, ctx.session.opponentServerPort());
+    if (!spinUntil([&] {
+            return ctx.session.opponentConnected() &&
+                   peer.state() == QAbstractSocket::ConnectedState;
+        })) {
+        state.SkipWithError("the peer did not connect");
+        return;
+    }
+    qint64 received = 0;
+    QObject::connect(&ctx.session, &Session::received, &ctx,
+                     [&received](Peer, const QByteArray &bytes) { received += bytes.size(); });
+    settle();
+
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        qint64 written = 0;
+        int delivered = 0;
+        // In batches, so the peer's own unsent bytes stay small beside what the program keeps.
+        for (int first = 0; first < Frames && ctx.session.opponentConnected(); first += Batch) {
+            QByteArray bytes;
+            for (int i = first; i < first + Batch; ++i)
+                bytes += Frame::frameFor(hostileBody(i));
+            written += bytes.size();
+            peer.write(bytes);
+            if (!spinUntil(
+                    [&] { return received >= written || !ctx.session.opponentConnected(); })) {
+                state.SkipWithError("the program stopped taking the flood");
+                return;
+            }
+            delivered = first + Batch;
+        }
+        const double after = residentMegabytes();
+        if (before < 0 || after < 0) {
+            state.SkipWithError("no resident memory figure on this system");
+            return;
+        }
+        state.counters["memory_growth_mb"] = after - before;
+        state.counters["frames_taken"] = double(delivered);
+    }
+}
+BENCHMARK(BM_HostileFlood)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+const bench::CounterCheck floodMemory{"BM_HostileFlood", "memory_growth_mb", 64};
 
 } // namespace
