@@ -305,7 +305,8 @@ void control(TablePlay &play, QStringView fields)
     // resets crossing on the wire) is neither taken nor given a zone.
     if (!senderTakes || !onTable(play, n))
         return;
-    const bool takenFromMe = *senderTakes && entryOf(play, *n).controlled;
+    // One of this player's own cards (a card of the opponent's taken back has no secret).
+    const bool takenFromMe = *senderTakes && entryOf(play, *n).controlled && play.ownsTableNo(*n);
     // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
     // watcher would ignore its later flips and removal as if it were its own.
     const bool mine = !*senderTakes && !play.watching();
@@ -365,7 +366,7 @@ void tellIdentity(TablePlay &play, AnswerRate &rate, QStringView fields)
         return;
     const CardRecord card = entryOf(play, *n);
     // Told while face down: the opponent holds this player's card, or was given it.
-    if (card.faceDown)
+    if (card.faceDown && play.ownsTableNo(*n))
         play.table.markSeenByOpponent(*n);
     play.sender.SendToOpponent(QStringLiteral("ii~") + QString::number(*n) + u'~' + card.name +
                                u':' + card.set);
