@@ -62,8 +62,8 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     });
     connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
 
-    registerTableHandlers(dispatcher, tablePlay);
-    registerExchangeHandlers(dispatcher, tablePlay, viewer);
+    registerTableHandlers(dispatcher, tablePlay, clock());
+    registerExchangeHandlers(dispatcher, tablePlay, viewer, clock());
 }
 
 AppContext::~AppContext()

@@ -342,7 +342,7 @@ void DuelConnection::watcherMessage(const QString &body)
         return; // not a chat line: the frames after it are still read
     if (m_session.opponentConnected())
         m_session.relayToOpponent(body);
-    m_play.log.receiveChat(fields, 1);
+    m_play.log.receiveChat(fields, DuelLog::ChatFrom::Watcher);
 }
 
 void DuelConnection::handshake(QStringView fields)

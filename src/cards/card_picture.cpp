@@ -102,24 +102,35 @@ std::optional<QRect> artWindow(const CardRecord &entry, bool sideways)
     return std::nullopt;
 }
 
-QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntry, bool sideways,
-                          const QImage &oldPicture)
+namespace {
+
+// The files one table picture is made of.
+struct PictureFiles {
+    QImage frame;
+    QImage art;
+    std::optional<QRect> window;
+};
+
+PictureFiles readPictureFiles(const QString &programDir, const CardRecord &tableEntry,
+                              bool sideways)
 {
     const QString images = imagesFolder(programDir);
-    QImage frame;
+    PictureFiles files;
     const QString frameName = genericFrameName(tableEntry);
     if (!frameName.isEmpty())
-        frame = readPictureFile(images + (sideways ? QStringLiteral("h") : QString()) + frameName);
-    if (frame.isNull())
-        frame = readPictureFile(images + QStringLiteral("default.gif"));
+        files.frame =
+            readPictureFile(images + (sideways ? QStringLiteral("h") : QString()) + frameName);
+    if (files.frame.isNull())
+        files.frame = readPictureFile(images + QStringLiteral("default.gif"));
+    files.window = tableEntry.faceDown ? std::nullopt : artWindow(tableEntry, sideways);
+    if (files.window)
+        files.art = cardArt(programDir, tableEntry.set, tableEntry.name);
+    return files;
+}
 
-    QImage art;
-    const std::optional<QRect> window =
-        tableEntry.faceDown ? std::nullopt : artWindow(tableEntry, sideways);
-    if (window)
-        art = cardArt(programDir, tableEntry.set, tableEntry.name);
-
-    if (frame.isNull() && art.isNull())
+QImage paintPicture(const PictureFiles &files, bool sideways, const QImage &oldPicture)
+{
+    if (files.frame.isNull() && files.art.isNull())
         return oldPicture;
 
     const QSize size = sideways ? CardPictureGeometry::Sideways : CardPictureGeometry::Upright;
@@ -128,13 +139,50 @@ QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntr
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Without any frame file the art goes over what the card showed before.
-    const QImage &base = frame.isNull() ? oldPicture : frame;
+    const QImage &base = files.frame.isNull() ? oldPicture : files.frame;
     if (!base.isNull())
         painter.drawImage(QRect(QPoint(0, 0), size), base);
-    if (!art.isNull())
-        painter.drawImage(toPixels(*window), art);
+    if (!files.art.isNull())
+        painter.drawImage(toPixels(*files.window), files.art);
     painter.end();
     return canvas;
+}
+
+// Everything the picture is made of, as readPictureFiles chooses it.
+QString pictureKey(const QString &programDir, const CardRecord &tableEntry, bool sideways)
+{
+    QString key =
+        programDir + u'\n' + genericFrameName(tableEntry) + u'\n' + (sideways ? u'h' : u'v');
+    if (const auto window = tableEntry.faceDown ? std::nullopt : artWindow(tableEntry, sideways))
+        key += QStringLiteral("\n%1,%2,%3,%4\n")
+                   .arg(window->x())
+                   .arg(window->y())
+                   .arg(window->width())
+                   .arg(window->height()) +
+               cardArtPath(programDir, tableEntry.set, tableEntry.name);
+    return key;
+}
+
+} // namespace
+
+QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntry, bool sideways,
+                          const QImage &oldPicture)
+{
+    return paintPicture(readPictureFiles(programDir, tableEntry, sideways), sideways, oldPicture);
+}
+
+QImage CardPictureCache::compose(const QString &programDir, const CardRecord &tableEntry,
+                                 bool sideways, const QImage &oldPicture)
+{
+    const QString key = pictureKey(programDir, tableEntry, sideways);
+    if (const QImage *kept = m_pictures.object(key))
+        return *kept;
+    const PictureFiles files = readPictureFiles(programDir, tableEntry, sideways);
+    const QImage picture = paintPicture(files, sideways, oldPicture);
+    // Without a frame file the picture is painted over the old one, so it is not kept.
+    if (!files.frame.isNull())
+        m_pictures.insert(key, new QImage(picture));
+    return picture;
 }
 
 QColor tableKindColor(const CardRecord &card)

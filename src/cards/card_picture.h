@@ -2,6 +2,7 @@
 
 #include "cards/card_record.h"
 
+#include <QCache>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -40,6 +41,22 @@ std::optional<QRect> artWindow(const CardRecord &entry, bool sideways);
 // card's art painted into the art window unless the card lies face down.
 QImage composeCardPicture(const QString &programDir, const CardRecord &tableEntry, bool sideways,
                           const QImage &oldPicture);
+
+// Composed table pictures, so that drawing a card again (a peer may turn or name one card
+// thousands of times) reads no file and paints nothing. Keyed by everything a picture is made of:
+// the program folder, the frame, the side, the art window and the card's art file; the least
+// recently used go beyond Capacity. A picture painted over the old one (no frame file at all) is
+// not kept. Files are read once: a picture changed on disk shows once its entry has gone.
+class CardPictureCache {
+public:
+    static constexpr int Capacity = 128;
+    // composeCardPicture, from the cache when it holds the picture.
+    QImage compose(const QString &programDir, const CardRecord &tableEntry, bool sideways,
+                   const QImage &oldPicture);
+
+private:
+    QCache<QString, QImage> m_pictures{Capacity};
+};
 
 // Back colour of a table card by kind alone (used where the face-down test does not apply).
 QColor tableKindColor(const CardRecord &card);

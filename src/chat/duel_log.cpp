@@ -28,6 +28,8 @@ DuelLog::DuelLog(const CardDatabase &cards, MessageSender &sender, DuelLogFile &
     , m_duel(duel)
 {
     m_document.setUndoRedoEnabled(false);
+    // The last block is the empty one after the newest line.
+    m_document.setMaximumBlockCount(MaxLogLines + 1);
 }
 
 QString DuelLog::escapeChat(QString text)
@@ -44,7 +46,30 @@ QString DuelLog::unescapeChat(QString text)
     return text;
 }
 
-void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool sendAsChat)
+void DuelLog::AddToLog(const QString &text, const QString &speaker, bool sendAsChat)
+{
+    QColor colour;
+    if (speaker.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
+        colour = LogColors::game();
+    else if (speaker.compare(m_user.UserName, Qt::CaseInsensitive) == 0)
+        colour = LogColors::localUser();
+    else if (speaker.compare(m_duel.OpponentName(), Qt::CaseInsensitive) == 0)
+        colour = LogColors::opponent();
+    writeLine(text, speaker, sendAsChat, colour);
+}
+
+bool DuelLog::speaksFor(const QString &speaker) const
+{
+    const QString who = QString(speaker).remove(u'*');
+    const auto is = [&who](const QString &name) {
+        const QString plain = QString(name).remove(u'*');
+        return !plain.isEmpty() && who.compare(plain, Qt::CaseInsensitive) == 0;
+    };
+    return is(QStringLiteral("Game")) || is(m_user.UserName) || is(m_duel.OpponentName());
+}
+
+void DuelLog::writeLine(const QString &rawText, const QString &rawSpeaker, bool sendAsChat,
+                        const QColor &speakerColour)
 {
     QString text = rawText.left(MaxLineLength);
     const QString speaker = rawSpeaker.left(MaxLineLength);
@@ -53,11 +78,18 @@ void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool s
 
     const QString line = u'<' + speaker + QStringLiteral("> ") + text;
     QTextCursor cursor(&m_document);
+    // One edit: the document lets go of its oldest line only once the new one is rendered, so
+    // the positions the rendering works with stay put.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     const int lineStart = cursor.position();
     cursor.insertText(line, QTextCharFormat());
-    cursor.insertBlock();
-    formatLastLine(lineStart, line);
+    formatLastLine(lineStart, line, speakerColour);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.endEditBlock();
+    m_lineLinkEnds.push_back(m_linksBefore + m_cardLinks.size());
+    dropLinksOfTrimmedLines();
 
     const QString escaped = escapeChat(text);
     if (!sendAsChat)
@@ -67,8 +99,27 @@ void DuelLog::AddToLog(const QString &rawText, const QString &rawSpeaker, bool s
     emit lineAdded();
 }
 
-bool DuelLog::receiveChat(QStringView fields, qsizetype textOffset)
+void DuelLog::dropLinksOfTrimmedLines()
 {
+    const qsizetype lines = m_document.blockCount() - 1;
+    while (qsizetype(m_lineLinkEnds.size()) > lines) {
+        const qint64 drop =
+            std::clamp<qint64>(m_lineLinkEnds.front() - m_linksBefore, 0, m_cardLinks.size());
+        m_cardLinks.remove(0, qsizetype(drop));
+        m_linksBefore += drop;
+        m_lineLinkEnds.pop_front();
+    }
+}
+
+void DuelLog::clearCardLinks()
+{
+    m_linksBefore += m_cardLinks.size();
+    m_cardLinks.clear();
+}
+
+bool DuelLog::receiveChat(QStringView fields, ChatFrom from)
+{
+    const qsizetype textOffset = from == ChatFrom::Watcher ? 1 : 2;
     const qsizetype open = fields.indexOf(u'<');
     const qsizetype close = fields.indexOf(u'>');
     if (open < 0 || close <= open)
@@ -85,7 +136,17 @@ bool DuelLog::receiveChat(QStringView fields, qsizetype textOffset)
         fields.sliced(open + 1, std::min<qsizetype>(close - open - 1, MaxLineLength));
     const QStringView text = fields.sliced(std::min(close + textOffset, fields.size()));
     const QStringView kept = text.first(std::min<qsizetype>(text.size(), 8 * MaxLineLength));
-    AddToLog(oneLine(unescapeChat(kept.toString())), oneLine(speaker.toString()), false);
+    const QString who = oneLine(speaker.toString());
+    // A received line is never this player's own: a line of the opponent's in this player's
+    // name is the opponent's, and a watcher's line is no duellist's.
+    QColor colour;
+    if (from == ChatFrom::Opponent) {
+        if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
+            colour = LogColors::game();
+        else if (speaksFor(who))
+            colour = LogColors::opponent();
+    }
+    writeLine(oneLine(unescapeChat(kept.toString())), who, false, colour);
     return true;
 }
 
@@ -216,26 +277,16 @@ StyledText renderWebLinks(const StyledText &in)
 
 // The four rendering passes over the newest line, which AddToLog has just inserted unformatted at
 // lineStart. The rendered line replaces it in one edit.
-void DuelLog::formatLastLine(int lineStart, QString line)
+void DuelLog::formatLastLine(int lineStart, QString line, const QColor &speakerColour)
 {
-    // 1. The speaker's colour.
+    // 1. The speaker's colour, chosen by the writer.
     const qsizetype s = line.lastIndexOf(u'<');
     const qsizetype g = line.lastIndexOf(u'>');
     if (g >= 0 && s >= g)
         return;
     std::vector<CharStyle> styles(size_t(line.size()));
-    if (g >= 0) {
-        const QString who = line.mid(s + 1, g - s - 1);
-        QColor colour;
-        if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
-            colour = LogColors::game();
-        else if (who.compare(m_user.UserName, Qt::CaseInsensitive) == 0)
-            colour = LogColors::localUser();
-        else if (who.compare(m_duel.OpponentName(), Qt::CaseInsensitive) == 0)
-            colour = LogColors::opponent();
-        if (colour.isValid())
-            paint(styles, s + 1, g - s - 1, colour);
-    }
+    if (g >= 0 && speakerColour.isValid())
+        paint(styles, s + 1, g - s - 1, speakerColour);
 
     // 2. Card links, newest first: the newest "{" before the newest "}" left of the markup
     // rendered last. Everything right of a rendered markup stays as it is, so the line is built
@@ -322,12 +373,14 @@ void DuelLog::formatLastLine(int lineStart, QString line)
 void DuelLog::clear()
 {
     m_document.clear();
+    m_document.setMaximumBlockCount(MaxLogLines + 1);
+    m_lineLinkEnds.clear();
 }
 
 void DuelLog::keepPlainTextFrom(int position)
 {
     const QString kept = plainText().mid(position);
-    m_document.clear();
+    clear();
     QTextCursor cursor(&m_document);
     // the kept part loses its colouring
     QString text = kept;

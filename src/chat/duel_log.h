@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <deque>
+
 namespace tavlora {
 
 class CardDatabase;
@@ -28,6 +30,8 @@ public:
     // A peer's chat line arrives unlimited: AddToLog keeps the first MaxLineLength characters of
     // the text and of the speaker and drops the rest, so a line never costs more than this much.
     static constexpr int MaxLineLength = 4096;
+    // The log shows at most this many of the newest lines (the duel log file keeps them all).
+    static constexpr int MaxLogLines = 5000;
 
     // The log reads cards for its links, sends chat lines through sender, copies local lines to
     // the duel log file and colours the speakers named by user and duel.
@@ -39,17 +43,28 @@ public:
 
     void AddToLog(const QString &text, const QString &speaker, bool sendAsChat);
 
-    // A chat line from the opponent, the fields of its "ch" message: "<" + speaker + "> " + the
-    // escaped text. Written under that speaker and not sent back; false (nothing written) when
-    // the fields lack "<" and then ">". Line breaks and other control characters become blanks,
-    // so a peer's line never shows as several lines of the log. The text starts textOffset
-    // characters after the ">": 2 skips the blank the sender put there; a duellist takes its
-    // watcher's lines with 1, keeping the blank.
-    bool receiveChat(QStringView fields, qsizetype textOffset = 2);
+    // Where a received chat line comes from: the opponent (for a watching program, the duellist
+    // it watches) or this duellist's watcher.
+    enum class ChatFrom { Opponent, Watcher };
 
-    // Card links rendered so far, "NAME|SET", in order; only ever appended to until cleared.
+    // A received chat line, the fields of its "ch" message: "<" + speaker + "> " + the escaped
+    // text. Written under that speaker and not sent back; false (nothing written) when the
+    // fields lack "<" and then ">". Line breaks and other control characters become blanks, so a
+    // peer's line never shows as several lines of the log. The opponent's text starts two
+    // characters after the ">" (skipping the blank its program put there); a watcher's one
+    // character after it, keeping the blank. The speaker's colour says where the line came from,
+    // never what name it gives: a line from the opponent in this player's name shows as the
+    // opponent's, and a watcher's line takes no duellist's colour.
+    bool receiveChat(QStringView fields, ChatFrom from = ChatFrom::Opponent);
+
+    // Whether a speaker name is reserved: the program's own "Game", this player's name or the
+    // opponent's, compared in any case and with every "*" removed (a verified name carries "**").
+    bool speaksFor(const QString &speaker) const;
+
+    // Card links rendered so far, "NAME|SET", in order; appended to until cleared, and the links
+    // of lines no longer in the log are dropped from the front.
     const QStringList &CardLinks() const { return m_cardLinks; }
-    void clearCardLinks() { m_cardLinks.clear(); }
+    void clearCardLinks();
 
     // Empties the log.
     void clear();
@@ -74,7 +89,11 @@ signals:
     void openUrlRequested(const QString &address);
 
 private:
-    void formatLastLine(int lineStart, QString line);
+    void writeLine(const QString &text, const QString &speaker, bool sendAsChat,
+                   const QColor &speakerColour);
+    void formatLastLine(int lineStart, QString line, const QColor &speakerColour);
+    // Drops the card links of the lines the document let go of.
+    void dropLinksOfTrimmedLines();
 
     const CardDatabase &m_cards;
     MessageSender &m_sender;
@@ -83,6 +102,10 @@ private:
     const DuelState &m_duel;
     QTextDocument m_document;
     QStringList m_cardLinks;
+    // How many card links were dropped from the front of m_cardLinks (or cleared), and for each
+    // line written since the log was last emptied, that count plus the links up to its own.
+    qint64 m_linksBefore = 0;
+    std::deque<qint64> m_lineLinkEnds;
 };
 
 } // namespace tavlora

@@ -13,7 +13,7 @@ void CardImagePath(TableState &table, const QString &programDir, const CardRecor
     const CardRecord &entry = table.TableCards()[n];
     const TableSlot &slot = table.slot(n);
     const bool sideways = entry.horizontal || slot.rect.width() > slot.rect.height();
-    const QImage picture = composeCardPicture(programDir, entry, sideways, slot.picture);
+    const QImage picture = table.pictures().compose(programDir, entry, sideways, slot.picture);
     table.updateSlot(n, [&picture](TableSlot &s) { s.picture = picture; });
 }
 

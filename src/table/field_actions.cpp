@@ -276,6 +276,8 @@ void FlipCardOver(TablePlay &play)
     play.table.updateSlot(n, [turnUp, &name](TableSlot &s) {
         s.nameCaption = turnUp ? name : CardNames::FaceDown;
         s.nameVisible = turnUp;
+        // Face up, everyone sees it.
+        s.seenByOpponent = s.seenByOpponent && !turnUp;
     });
     if (!turnUp)
         send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~1"));

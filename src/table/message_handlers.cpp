@@ -2,6 +2,7 @@
 
 #include "base/duel_state.h"
 #include "base/local_user.h"
+#include "base/services.h"
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
 #include "cards/card_picture.h"
@@ -16,6 +17,9 @@
 #include "table/table_play.h"
 #include "table/table_state.h"
 
+#include <QDateTime>
+
+#include <memory>
 #include <optional>
 
 namespace tavlora {
@@ -138,6 +142,8 @@ void refreshFace(TablePlay &play, int n, bool pictureChanged = true)
         s.nameCaption = card.faceDown ? CardNames::FaceDown : card.name;
         s.nameVisible = !card.faceDown;
         s.backColor = back;
+        // Face up, everyone sees it.
+        s.seenByOpponent = s.seenByOpponent && card.faceDown;
     });
     play.lastCardPlayed.setBackgroundColor(back);
     if (pictureChanged || play.table.slot(n).picture.isNull())
@@ -299,6 +305,8 @@ void control(TablePlay &play, QStringView fields)
     // resets crossing on the wire) is neither taken nor given a zone.
     if (!senderTakes || !onTable(play, n))
         return;
+    // One of this player's own cards (a card of the opponent's taken back has no secret).
+    const bool takenFromMe = *senderTakes && entryOf(play, *n).controlled && play.ownsTableNo(*n);
     // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
     // watcher would ignore its later flips and removal as if it were its own.
     const bool mine = !*senderTakes && !play.watching();
@@ -313,15 +321,53 @@ void control(TablePlay &play, QStringView fields)
         AssignZone(play, *n);
         askIdentityIfUnseen(play, *n);
     }
+    // The taker may look at the card, face down or not; this player is told, once for a face-down
+    // card, and the card keeps the mark of it.
+    if (takenFromMe && (!entryOf(play, *n).faceDown || play.table.markSeenByOpponent(*n)))
+        play.log.AddToLog(play.duel.OpponentName() + QStringLiteral(" took control of your ") +
+                              cardReference(entryOf(play, *n)),
+                          QStringLiteral("Game"), false);
     redraw(play, *n);
 }
 
-void tellIdentity(TablePlay &play, QStringView fields)
+// Answers to one kind of question within the current second of the clock, at most
+// MaxAnswersPerSecond: a peer asking in a loop would otherwise have this program write to it (and
+// log) for every question.
+class AnswerRate {
+public:
+    explicit AnswerRate(const Clock &clock)
+        : m_clock(clock)
+    {}
+
+    // Whether one more answer may be given now; counts it when so.
+    bool take()
+    {
+        const QDateTime now = m_clock.now();
+        if (!m_second.isValid() || now < m_second || m_second.msecsTo(now) >= 1000) {
+            m_second = now;
+            m_given = 0;
+        }
+        if (m_given >= MaxAnswersPerSecond)
+            return false;
+        ++m_given;
+        return true;
+    }
+
+private:
+    const Clock &m_clock;
+    QDateTime m_second;
+    int m_given = 0;
+};
+
+void tellIdentity(TablePlay &play, AnswerRate &rate, QStringView fields)
 {
     const auto n = tableNumber(fields);
-    if (!open(play, n) || !mayRevealTableCard(play, *n))
+    if (!open(play, n) || !mayRevealTableCard(play, *n) || !rate.take())
         return;
     const CardRecord card = entryOf(play, *n);
+    // Told while face down: the opponent holds this player's card, or was given it.
+    if (card.faceDown && play.ownsTableNo(*n))
+        play.table.markSeenByOpponent(*n);
     play.sender.SendToOpponent(QStringLiteral("ii~") + QString::number(*n) + u'~' + card.name +
                                u':' + card.set);
 }
@@ -363,10 +409,10 @@ void phase(TablePlay &play, QStringView fields)
 }
 
 // The opponent asks for this player's graveyard: every entry but the drawn markers, first to last.
-void sendGraveyard(TablePlay &play)
+void sendGraveyard(TablePlay &play, AnswerRate &rate)
 {
     // A watcher only mirrors the duel; the graveyard asked for is the duellist's.
-    if (play.watching())
+    if (play.watching() || !rate.take())
         return;
     const Zone &grave = play.table.GraveCards();
     if (grave.upperBound() < 1) {
@@ -459,14 +505,13 @@ bool mayLearnTableCard(const TablePlay &play, int n)
     return play.watching() || !cards.contains(n) || !cards[n].controlled || !isKnown(cards[n]);
 }
 
-void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
+void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock &clock)
 {
     using Handler = void (*)(TablePlay &, QStringView);
     const std::pair<const char *, Handler> handlers[] = {
-        {"lc", putDown}, {"fc", flip},         {"vh", turn},          {"mv", move},
-        {"m2", zone},    {"rc", removeCard},   {"ac", addCounter},    {"r2", removeCounter},
-        {"co", control}, {"si", tellIdentity}, {"ii", learnIdentity}, {"nl", lifePoints},
-        {"cp", phase},
+        {"lc", putDown}, {"fc", flip},          {"vh", turn},       {"mv", move},
+        {"m2", zone},    {"rc", removeCard},    {"ac", addCounter}, {"r2", removeCounter},
+        {"co", control}, {"ii", learnIdentity}, {"nl", lifePoints}, {"cp", phase},
     };
     // Not a structured binding: clang before 16 cannot capture one.
     for (const auto &entry : handlers) {
@@ -474,14 +519,20 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play)
         dispatcher.setHandler(QString::fromLatin1(entry.first),
                               [&play, handler](QStringView fields) { handler(play, fields); });
     }
+    const auto rate = std::make_shared<AnswerRate>(clock);
+    dispatcher.setHandler(QStringLiteral("si"),
+                          [&play, rate](QStringView fields) { tellIdentity(play, *rate, fields); });
     // The sender's table map: nothing here needs it.
     dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
     dispatcher.setHandler(QStringLiteral("sr"), [&play](QStringView) { opponentReset(play); });
 }
 
-void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer)
+void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer,
+                              const Clock &clock)
 {
-    dispatcher.setHandler(QStringLiteral("sg"), [&play](QStringView) { sendGraveyard(play); });
+    const auto rate = std::make_shared<AnswerRate>(clock);
+    dispatcher.setHandler(QStringLiteral("sg"),
+                          [&play, rate](QStringView) { sendGraveyard(play, *rate); });
     dispatcher.setHandler(QStringLiteral("rg"), [&play, &viewer](QStringView list) {
         showGraveyard(play, viewer, list);
     });

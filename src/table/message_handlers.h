@@ -2,7 +2,12 @@
 
 namespace tavlora {
 
+// "si" and "sg" are each answered at most this many times a second; an honest peer never asks so
+// often, and the rest are dropped without a word.
+constexpr int MaxAnswersPerSecond = 20;
+
 class CardViewer;
+class Clock;
 class Dispatcher;
 struct TablePlay;
 
@@ -22,14 +27,19 @@ struct TablePlay;
 // face-down card this player holds, or of anything not on the table, never leaves the program,
 // and a watcher answers nothing. "ii" names a card the opponent controls, or one this player
 // holds without knowing it (taken over face down); it never renames a card this player holds and
-// knows.
-void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play);
+// knows. A face-down card of this player's that the opponent takes, or is told the name of, keeps
+// a mark on the table (TableSlot::seenByOpponent), and its taking is written to this player's log
+// (not sent): the opponent never learns a hidden card unnoticed. "si" is answered at most
+// MaxAnswersPerSecond times a second of the clock.
+void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock &clock);
 
 // Registers the graveyard exchange and the chat line: "sg" (the opponent asks for this player's
 // graveyard, answered with "rg"), "rg" (the opponent's graveyard, shown in the viewer) and "ch"
 // (a chat line, written to the log under its speaker and not sent back). Entries of "rg" that
 // are no plain-text name with a valid set code are left out, never shown or looked up as files.
-void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer);
+// "sg" is answered at most MaxAnswersPerSecond times a second of the clock.
+void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer,
+                              const Clock &clock);
 
 // Whether "si" for table number n may be answered with the card's name and set.
 bool mayRevealTableCard(const TablePlay &play, int n);

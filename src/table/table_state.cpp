@@ -82,6 +82,15 @@ bool TableState::ControlExists(int n) const
     return n >= 0 && n <= TableGeometry::MaxTableNo && m_slots[size_t(n)].loaded;
 }
 
+bool TableState::markSeenByOpponent(int n)
+{
+    if (!ControlExists(n) || !m_table.contains(n) || !m_table[n].faceDown ||
+        m_slots[size_t(n)].seenByOpponent)
+        return false;
+    updateSlot(n, [](TableSlot &s) { s.seenByOpponent = true; });
+    return true;
+}
+
 void TableState::bringToFront(int n)
 {
     updateSlot(n, [this](TableSlot &s) { s.zOrder = ++m_topZ; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/card_picture.h"
 #include "cards/card_record.h"
 #include "table/table_geometry.h"
 #include "table/zone.h"
@@ -25,6 +26,11 @@ inline QColor opponentBorder()
 {
     return QColor(0x00, 0x00, 0xFF);
 }
+// The ring inside the border of a face-down card the opponent may know.
+inline QColor seenByOpponent()
+{
+    return QColor(0xFF, 0x80, 0x00);
+}
 } // namespace TableColors
 
 // What the four controls of one table number show: the card picture box, the name caption above
@@ -42,6 +48,9 @@ struct TableSlot {
     // Shape1(n)
     bool borderVisible = false;
     QColor borderColor = TableColors::ownBorder();
+    // The opponent may know this face-down card of this player's: it held the card or was told
+    // its name. The border keeps a second ring while the card stays face down on the table.
+    bool seenByOpponent = false;
     // Label4(n)
     QString counterCaption;
     bool counterVisible = false;
@@ -127,11 +136,17 @@ public:
         change(s);
         emit slotChanged(n, oldArea, s.area());
     }
+    // Marks this player's face-down card n as one the opponent may know (TableSlot::
+    // seenByOpponent); true when it was not marked before. A face-up card needs no mark.
+    bool markSeenByOpponent(int n);
     // Puts the controls of n above every other card.
     void bringToFront(int n);
     // The card under a point in twips: the loaded, visible card on top whose rectangle holds the
     // point (of equal stacking values the higher number, as it is painted last), or -1.
     int cardAt(QPoint twips) const;
+
+    // The table cards' pictures, composed once for each look.
+    CardPictureCache &pictures() { return m_pictures; }
 
     // The hand list's rows: the names of the hand's cards, in order.
     QStringList handRows() const;
@@ -161,6 +176,7 @@ private:
     std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> m_grid{};
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
     int m_topZ = 0;
+    CardPictureCache m_pictures;
 };
 
 } // namespace tavlora

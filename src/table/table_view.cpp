@@ -276,8 +276,14 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
                 fill(painter, it->cardShown, s.backColor);
             if (picture)
                 blit(painter, it->cardShown, *picture, it->card.topLeft());
-            if (s.borderVisible)
+            if (s.borderVisible) {
                 paintFrame(painter, it->cardShown, it->card, border, s.borderColor);
+                // A second ring inside the border: the opponent may know this face-down card.
+                if (s.seenByOpponent)
+                    paintFrame(painter, it->cardShown,
+                               it->card.adjusted(border, border, -border, -border), border,
+                               TableColors::seenByOpponent());
+            }
         }
         if (!it->nameShown.isEmpty())
             blit(painter, it->nameShown,

@@ -3,14 +3,21 @@
 // After each case a plain message must still take effect, the receiving side must hold no more
 // than its cap, and the table must be as the case allows.
 
+#include "chat/log_colors.h"
 #include "net/frame.h"
 #include "net/frame_reader.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"
+#include "table/field_actions.h"
+#include "table/message_handlers.h"
 #include "table/play_actions.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -61,6 +68,9 @@ protected:
     qsizetype mostHeld = 0;    // the most the receive loop held after any arrival
     qsizetype largestRead = 0; // the largest piece read from the socket at once
     int sentinel = 1000;
+    // The cards whose names must never reach the peer; a case that lets the peer look at one
+    // takes it out.
+    QStringList hidden = QStringList{FaceDownCard, HandCard} + DeckCards;
 
     void SetUp() override
     {
@@ -109,16 +119,40 @@ protected:
         peer->flush();
     }
 
-    // A plain message after whatever came before takes effect, and the question about the card
-    // shown face up is answered after every answer to what came before.
-    bool stillWorks()
+    // Everything sent so far has been read and handled.
+    bool handled()
     {
         const int lp = ++sentinel;
-        const QByteArray answer = Frame::frameFor("ii~" + number(ShownNo) + "~Pale Moth:lob");
-        const qsizetype answers = fromProgram.count(answer);
-        send(frames({"nl~" + number(lp), "si~" + number(ShownNo)}));
-        return QTest::qWaitFor(
-            [&] { return ctx.duel.OppLP() == lp && fromProgram.count(answer) > answers; }, 60000);
+        send(frames({"nl~" + number(lp)}));
+        return QTest::qWaitFor([&] { return ctx.duel.OppLP() == lp; }, 60000);
+    }
+
+    qsizetype answersAboutShownCard() const
+    {
+        return fromProgram.count(Frame::frameFor("ii~" + number(ShownNo) + "~Pale Moth:lob"));
+    }
+
+    // A plain message after whatever came before takes effect, and the question about the card
+    // shown face up is answered after every answer to what came before (a second later, so that
+    // questions asked before do not use up the answers).
+    bool stillWorks()
+    {
+        if (!handled())
+            return false;
+        program.clock.time = program.clock.time.addSecs(1);
+        const qsizetype answers = answersAboutShownCard();
+        send(frames({"si~" + number(ShownNo)}));
+        return QTest::qWaitFor([&] { return answersAboutShownCard() > answers; }, 60000);
+    }
+
+    // The log's lines that read exactly so.
+    QList<QTextBlock> linesReading(const QString &text) const
+    {
+        QList<QTextBlock> found;
+        for (QTextBlock b = ctx.log.document()->begin(); b.isValid(); b = b.next())
+            if (b.text() == text)
+                found.append(b);
+        return found;
     }
 
     std::vector<NumberState> numbers(int first, int last) const
@@ -181,8 +215,8 @@ protected:
         EXPECT_LE(mostHeld, FrameReader::MaxPending);
         EXPECT_LE(largestRead, Session::ReadBufferSize);
         EXPECT_TRUE(ctx.session.opponentConnected());
-        for (const QString &hidden : QStringList{FaceDownCard, HandCard} + DeckCards)
-            EXPECT_FALSE(fromProgram.contains(hidden.toLatin1())) << hidden.toStdString();
+        for (const QString &name : hidden)
+            EXPECT_FALSE(fromProgram.contains(name.toLatin1())) << name.toStdString();
     }
 };
 
@@ -382,4 +416,159 @@ TEST_F(HostilePeer, NoHiddenCardIsEverNamedWhateverIsAsked)
     expectUnharmed("asked");
 
     // stillWorks() proved the card shown face up is told: questions were read and answered.
+}
+
+TEST_F(HostilePeer, AHiddenCardTheOpponentMayHaveSeenIsNeverSilent)
+{
+    send(frames({"mi~Mallory:5"}));
+    ASSERT_TRUE(handled());
+    const QString taken = QStringLiteral("<Game> Mallory took control of your ") + FaceDownCard;
+    const QByteArray sentBefore = fromProgram;
+    // Taken, looked at (again and again) and given back in one write: nothing on the table would
+    // ever show it.
+    QStringList bodies{"co~" + number(FaceDownNo) + ":1"};
+    for (int i = 0; i < 1000; ++i)
+        bodies.append("si~" + number(FaceDownNo));
+    bodies.append("co~" + number(FaceDownNo) + ":0");
+    send(frames(bodies));
+    ASSERT_TRUE(handled());
+    // The peer learnt the card as it may, and nothing else: the line is this player's own.
+    hidden.removeOne(FaceDownCard);
+    EXPECT_EQ(linesReading(taken).size(), 1);
+    const TableSlot &slot = ctx.table.slot(FaceDownNo);
+    EXPECT_TRUE(ctx.table.TableCards()[FaceDownNo].controlled);
+    EXPECT_EQ(slot.borderColor, TableColors::ownBorder());
+    EXPECT_TRUE(slot.seenByOpponent);
+
+    // Taken again, it reveals nothing new.
+    send(frames({"co~" + number(FaceDownNo) + ":1", "si~" + number(FaceDownNo),
+                 "co~" + number(FaceDownNo) + ":0"}));
+    ASSERT_TRUE(handled());
+    EXPECT_EQ(linesReading(taken).size(), 1);
+
+    // Given away by this player (its own line says so) and given back: marked all the same.
+    const QString given = QStringLiteral("Bramble Witch");
+    constexpr int GivenNo = 5;
+    put(card(given, GivenNo), true);
+    ctx.duel.setActiveCard(GivenNo);
+    ChangeOwnership(ctx.tablePlay);
+    // A second later: the questions above used up this one's answers.
+    program.clock.time = program.clock.time.addSecs(1);
+    send(frames({"si~" + number(GivenNo), "co~" + number(GivenNo) + ":0"}));
+    ASSERT_TRUE(handled());
+    hidden.removeOne(given);
+    EXPECT_TRUE(ctx.table.TableCards()[GivenNo].controlled);
+    EXPECT_TRUE(ctx.table.slot(GivenNo).seenByOpponent);
+
+    // Face up, everyone sees it: the mark has done its work.
+    ctx.duel.setActiveCard(FaceDownNo);
+    FlipCardOver(ctx.tablePlay);
+    EXPECT_FALSE(ctx.table.slot(FaceDownNo).seenByOpponent);
+    expectUnharmed("taken and given back");
+    EXPECT_FALSE(fromProgram.mid(sentBefore.size()).contains("took control"));
+}
+
+TEST_F(HostilePeer, ChatInThisPlayersNameIsShownAsTheOpponents)
+{
+    ctx.user.UserName = QStringLiteral("**Ann");
+    send(frames({"mi~Mallory:5"}));
+    struct Case {
+        const char *speaker;
+        QColor colour;
+    };
+    const Case cases[] = {{"**Ann", LogColors::opponent()},  {"ann", LogColors::opponent()},
+                          {"*A*NN*", LogColors::opponent()}, {"Mallory", LogColors::opponent()},
+                          {"Game", LogColors::game()},       {"Watcher", QColor()}};
+    QStringList bodies;
+    for (const Case &c : cases)
+        bodies.append(QStringLiteral("ch~<%1> hi").arg(QString::fromLatin1(c.speaker)));
+    send(frames(bodies));
+    expectUnharmed("chat");
+    for (const Case &c : cases) {
+        const QString line = QStringLiteral("<%1> hi").arg(QString::fromLatin1(c.speaker));
+        const QList<QTextBlock> found = linesReading(line);
+        ASSERT_EQ(found.size(), 1) << c.speaker;
+        QTextCursor speaker(ctx.log.document());
+        speaker.setPosition(found[0].position() + 1);
+        speaker.setPosition(found[0].position() + 2, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = speaker.charFormat();
+        if (c.colour.isValid())
+            EXPECT_EQ(format.foreground().color(), c.colour) << c.speaker;
+        else
+            EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush)) << c.speaker;
+    }
+}
+
+TEST_F(HostilePeer, TheLogKeepsItsNewestLinesAndTheirLinks)
+{
+    const QStringList named{ShownCard, QStringLiteral("Bramble Witch")};
+    const int lines = DuelLog::MaxLogLines + 50;
+    QStringList bodies;
+    for (int i = 0; i < lines; ++i)
+        bodies.append(
+            QStringLiteral("ch~<Mallory> line %1 {card='%2' set='lob'}").arg(i).arg(named[i % 2]));
+    send(frames(bodies));
+    expectUnharmed("many lines");
+    const QTextDocument &doc = *ctx.log.document();
+    EXPECT_LE(doc.blockCount(), DuelLog::MaxLogLines + 1);
+    EXPECT_LE(ctx.log.CardLinks().size(), DuelLog::MaxLogLines);
+    const QTextBlock newest = doc.lastBlock().previous();
+    const QString newestName = named[(lines - 1) % 2];
+    EXPECT_EQ(newest.text(), QStringLiteral("<Mallory> line %1 %2").arg(lines - 1).arg(newestName));
+
+    QSignalSpy shown(&ctx.log, &DuelLog::showCard);
+    ctx.log.clickAt(newest.position() + int(newest.text().indexOf(newestName)) + 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().at(0).value<CardRecord>().name, newestName);
+}
+
+TEST_F(HostilePeer, RepaintingOneCardReadsItsPicturesOnce)
+{
+    const QString t = number(TheirNo);
+    // Shown face up, upright and sideways: both pictures are made once.
+    send(frames(
+        {"lc~" + t + "~Pale Moth:lob", "fc~" + t + "~0", "vh~" + t + "~1", "vh~" + t + "~0"}));
+    ASSERT_TRUE(handled());
+    const QImage upright = ctx.table.slot(TheirNo).picture;
+    ASSERT_FALSE(upright.isNull());
+    // From now on a read of the art file would find nothing.
+    ASSERT_TRUE(QFile::remove(program.path(QStringLiteral("images/lob/palemoth.gif"))));
+
+    QStringList flood;
+    for (int i = 0; i < 2500; ++i)
+        flood += QStringList{"vh~" + t + "~1", "vh~" + t + "~0", "fc~" + t + "~0",
+                             "ii~" + t + "~Pale Moth:lob"};
+    send(frames(flood));
+    expectUnharmed("repainted");
+    EXPECT_TRUE(ctx.table.slot(TheirNo).picture == upright);
+}
+
+TEST_F(HostilePeer, QuestionsAreAnsweredAtABoundedRate)
+{
+    // Asked about another card than stillWorks() is, which waits for its own answer: everything
+    // the program sent before it has arrived then.
+    constexpr int AskedNo = 5;
+    put(card(QStringLiteral("Bramble Witch"), AskedNo), false);
+    ctx.table.GraveCards().append(card(QStringLiteral("Bramble Witch"), 20));
+    struct Case {
+        QString question;
+        QByteArray answer;
+    };
+    const Case cases[] = {{"si~" + number(AskedNo), Frame::frameFor("ii~5~Bramble Witch:lob")},
+                          {"sg~x", QByteArray("\xfe\xffxrg~")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        const qsizetype before = fromProgram.count(c.answer);
+        send(frames(QStringList(10000, c.question)));
+        ASSERT_TRUE(stillWorks());
+        const qsizetype answered = fromProgram.count(c.answer) - before;
+        EXPECT_GT(answered, 0);
+        EXPECT_LE(answered, MaxAnswersPerSecond);
+
+        // stillWorks() moved the clock on a second: the question is answered again.
+        send(frames({c.question}));
+        ASSERT_TRUE(stillWorks());
+        EXPECT_EQ(fromProgram.count(c.answer) - before, answered + 1);
+    }
+    expectUnharmed("asked often");
 }

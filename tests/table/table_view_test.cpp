@@ -311,6 +311,25 @@ TEST(TableView, ScalesEachPictureOncePerSize)
     EXPECT_EQ(view.picturesScaled(), 5);
 }
 
+TEST(TableView, AFaceDownCardTheOpponentMayKnowShowsASecondRing)
+{
+    TableState t;
+    TableView view(t);
+    view.resize(2012, 1276); // 0.2 pixels a twip: a border of 2 pixels
+    showCard(t, 7, QRect(1095, 1400, 855, 1215));
+    t.updateSlot(7, [](TableSlot &s) {
+        s.borderVisible = true;
+        s.picture = solid(Qt::green);
+    });
+    const auto insideTheBorder = [&] {
+        const QRect r = view.toPixels(t.slot(7).rect);
+        return view.grab().toImage().pixel(r.left() + 2, r.center().y());
+    };
+    EXPECT_EQ(insideTheBorder(), qRgb(0, 255, 0));
+    t.updateSlot(7, [](TableSlot &s) { s.seenByOpponent = true; });
+    EXPECT_EQ(insideTheBorder(), TableColors::seenByOpponent().rgb());
+}
+
 namespace {
 
 // Ann's surface in a duel (host, connected): the view on the table actions.
