@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include <cstdlib>
 #include <utility>
 
 namespace tavlora {
@@ -26,6 +27,11 @@ namespace tavlora {
 namespace {
 const QString Game = QStringLiteral("Game");
 const QString GamePlay = QStringLiteral("gameplay");
+const QString SendWatcherAway = QStringLiteral("SendWatcherAway");
+// How much of a peer's name the window shows.
+constexpr qsizetype ShownNameLength = 40;
+// At most one line a minute says that callers were turned away, however many call.
+constexpr qint64 TurnedAwayLineSeconds = 60;
 
 // The text before the first ":", or all of it.
 QStringView firstPiece(QStringView text)
@@ -45,6 +51,7 @@ QString peerName(QStringView text)
             c = u' ';
     return name;
 }
+
 } // namespace
 
 const QStringList DuelConnection::WatchLockedMenus = {
@@ -66,14 +73,17 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
         m_play.log.AddToLog(line, Game, false);
     };
     dispatcher.setHandler(QStringLiteral("mi"), [this](QStringView fields) { handshake(fields); });
+    // A duellist's watcher names itself on its own connection: the opponent does not rename it.
     dispatcher.setHandler(QStringLiteral("wi"), [this](QStringView fields) {
-        m_session.setWatcherName(peerName(fields));
+        if (!m_session.watcherConnected() || m_session.WatcherMode())
+            setWatcherName(peerName(fields));
     });
 
     connect(&session, &Session::received, this,
             [this](Peer from, const QByteArray &bytes) { receive(from == Peer::Watcher, bytes); });
     connect(&session, &Session::opponentConnectionChanged, this, [this](bool up) {
         m_opponentLoop.reset();
+        m_handshakesTaken = 0;
         if (up)
             opponentConnected();
         else
@@ -81,19 +91,21 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     });
     connect(&session, &Session::watcherConnectionChanged, this, [this](bool up) {
         m_watcherReader.clear();
+        // A watching program's handshakes come on this connection.
+        if (m_session.WatcherMode())
+            m_handshakesTaken = 0;
         if (up)
             watcherConnected();
         else
             watcherDisconnected();
+        m_play.commands.setEnabled(SendWatcherAway, up && !m_session.WatcherMode());
+        emit watchingChanged(watchingCaption());
     });
-    // A second watcher is turned away; the one connected gets the table again, as it would have
-    // had the second call been its own.
-    connect(&session, &Session::watcherTurnedAway, this, [this] {
-        if (m_session.watcherConnected() && !m_session.WatcherMode())
-            watcherConnected();
-    });
+    connect(&session, &Session::watcherTurnedAway, this, &DuelConnection::watcherTurnedAway);
+    connect(&session, &Session::peerNotReading, this, &DuelConnection::peerNotReading);
     connect(&session, &Session::connectTimedOut, this,
             [this] { emit connectStatusChanged(ConnectionText::TimedOut); });
+    m_play.commands.setEnabled(SendWatcherAway, false);
 }
 
 bool DuelConnection::mayOpen(ConnectionWindow window)
@@ -195,6 +207,46 @@ void DuelConnection::SetWatchMode(bool on)
         m_play.commands.setEnabled(menu, !on);
 }
 
+void DuelConnection::sendWatcherAway()
+{
+    if (!m_session.WatcherMode())
+        m_session.closeWatcher();
+}
+
+QString DuelConnection::watchingCaption() const
+{
+    if (m_session.WatcherMode() || !m_session.watcherConnected())
+        return {};
+    return ConnectionText::watching(m_session.WatcherName().left(ShownNameLength));
+}
+
+void DuelConnection::setWatcherName(const QString &name)
+{
+    m_session.setWatcherName(name);
+    emit watchingChanged(watchingCaption());
+}
+
+void DuelConnection::watcherTurnedAway()
+{
+    // A refused caller gets nothing and costs nothing: no table, no line to the opponent, no
+    // page; callers in a loop make one local line a minute.
+    const QDateTime now = m_clock.now();
+    if (m_lastTurnedAwayLine.isValid() &&
+        std::abs(m_lastTurnedAwayLine.secsTo(now)) < TurnedAwayLineSeconds)
+        return;
+    m_lastTurnedAwayLine = now;
+    m_play.log.AddToLog(ConnectionText::WatcherTurnedAway, Game, false);
+}
+
+void DuelConnection::peerNotReading(Peer peer)
+{
+    QString name = peer == Peer::Opponent ? m_play.duel.OpponentName() : m_session.WatcherName();
+    if (name.isEmpty()) // a peer that never said who it is
+        name =
+            peer == Peer::Opponent ? QStringLiteral("the opponent") : QStringLiteral("the watcher");
+    m_play.log.AddToLog(ConnectionText::notReading(name), Game, false);
+}
+
 QString DuelConnection::deckLoadedLine() const
 {
     const TableState &table = m_play.table;
@@ -246,11 +298,14 @@ void DuelConnection::opponentDisconnected()
 void DuelConnection::watcherConnected()
 {
     if (m_session.WatcherMode()) {
-        m_play.logPlayer(QStringLiteral(" is now watching this duel"));
+        m_play.logPlayer(ConnectionText::NowWatching);
         m_play.sender.SendToOpponent(QStringLiteral("wi~") + m_play.user.UserName);
         emit hideWindows();
         return;
     }
+    // A new watcher is nameless until it says who it is.
+    m_session.setWatcherName(QString());
+    m_watcherNamed = false;
     m_play.log.AddToLog(ConnectionText::WatcherConnected, Game, true);
     for (const QString &body : watcherStateTransfer())
         m_play.sender.sendToWatcher(body);
@@ -331,7 +386,7 @@ void DuelConnection::watcherMessage(const QString &body)
     const QString code = body.left(tilde).toLower();
     const QStringView fields = QStringView(body).sliced(tilde + 1);
     if (code == u"wi") {
-        m_session.setWatcherName(peerName(fields));
+        watcherNamed(peerName(fields));
         return;
     }
     if (code != u"ch")
@@ -340,9 +395,31 @@ void DuelConnection::watcherMessage(const QString &body)
     const qsizetype close = fields.indexOf(u'>');
     if (open < 0 || close <= open)
         return; // not a chat line: the frames after it are still read
+    // A watcher's chat may not come under the table's own speaker or a duellist's name.
+    if (m_play.log.speaksFor(fields.sliced(open + 1, close - open - 1).toString()))
+        return; // neither shown nor passed on
+    passOnWatcherChat(body, fields);
+}
+
+void DuelConnection::passOnWatcherChat(const QString &body, QStringView fields)
+{
     if (m_session.opponentConnected())
         m_session.relayToOpponent(body);
     m_play.log.receiveChat(fields, DuelLog::ChatFrom::Watcher);
+}
+
+void DuelConnection::watcherNamed(const QString &name)
+{
+    // A watcher names itself once per connection.
+    if (m_watcherNamed)
+        return;
+    m_watcherNamed = true;
+    setWatcherName(name);
+    // No line of a watcher's own comes under the table's name, so this program tells of its
+    // arrival, in the words a watching program announces itself with.
+    const QString body = QStringLiteral("ch~<") + Game + QStringLiteral("> ") +
+                         DuelLog::escapeChat(name + ConnectionText::NowWatching);
+    passOnWatcherChat(body, QStringView(body).sliced(3));
 }
 
 void DuelConnection::handshake(QStringView fields)
@@ -350,6 +427,12 @@ void DuelConnection::handshake(QStringView fields)
     const ConnectionMode mode = m_session.mode();
     if (mode != ConnectionMode::Host && mode != ConnectionMode::Client)
         return;
+    // A duellist takes its opponent's one handshake per connection: a later one would rename the
+    // opponent mid-duel and make a client answer again. A watcher sees both sides' handshakes.
+    const int handshakesAllowed = m_session.WatcherMode() ? 2 : 1;
+    if (m_handshakesTaken >= handshakesAllowed)
+        return;
+    ++m_handshakesTaken;
     // The name and the version are the first two pieces; a later program may add more after
     // them, which this one does not read.
     const QStringView given = firstPiece(fields);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "net/frame_reader.h"
+#include "net/session.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -10,7 +12,6 @@ namespace tavlora {
 class Clock;
 class DuelLogFile;
 class Dispatcher;
-class Session;
 struct TablePlay;
 
 namespace ConnectionText {
@@ -30,6 +31,17 @@ inline const QString BadAddress = QStringLiteral("That is not an address to conn
 inline const QString Connected = QStringLiteral("Connected!");
 inline const QString Disconnected = QStringLiteral("Disconnected!");
 inline const QString WatcherConnected = QStringLiteral("A Watcher has Connected!");
+inline const QString NowWatching = QStringLiteral(" is now watching this duel");
+inline const QString WatcherTurnedAway = QStringLiteral("A second watcher was turned away.");
+inline QString notReading(const QString &name)
+{
+    return QStringLiteral("The connection to %1 was closed: %1 did not read what was sent.")
+        .arg(name);
+}
+inline QString watching(const QString &name)
+{
+    return QStringLiteral("Watching: ") + name;
+}
 } // namespace ConnectionText
 
 // The two windows that start a duel, as the connection sees them.
@@ -69,6 +81,12 @@ public:
 
     // Watch mode locks the table's menus.
     void SetWatchMode(bool on);
+    // The Game menu's "Send the watcher away": closes this duellist's watcher connection, which
+    // ends as a watcher's own close does.
+    void sendWatcherAway();
+    // "Watching: " and the name of the program watching this one while one is connected, else
+    // empty. The name is cut here, where it is shown.
+    QString watchingCaption() const;
 
     // The state of the table as a new watcher receives it, frame by frame (bodies without the
     // leading "x"). Only cards on the table are described, and a face-down card only as "back".
@@ -86,6 +104,8 @@ signals:
     void hideWindows();
     // The main window's browser goes to this page of the maker's service.
     void pageRequested(const QString &page, const QString &userName);
+    // Someone began or stopped watching this duellist, or named itself (watchingCaption).
+    void watchingChanged(const QString &caption);
 
 private:
     // A deck is in play; else the player is told to load one.
@@ -98,6 +118,13 @@ private:
     void receive(bool fromWatcher, const QByteArray &bytes);
     void handshake(QStringView fields);
     void watcherMessage(const QString &body);
+    // A watcher's chat line, accepted: passed on to the opponent as it came and written with the
+    // blank after the speaker.
+    void passOnWatcherChat(const QString &body, QStringView fields);
+    void watcherNamed(const QString &name);
+    void setWatcherName(const QString &name);
+    void watcherTurnedAway();
+    void peerNotReading(Peer peer);
     void enableDuelMenus();
     QString deckLoadedLine() const;
 
@@ -108,6 +135,12 @@ private:
     Clock &m_clock;
     ReceiveLoop m_opponentLoop;
     FrameReader m_watcherReader;
+    // The "mi" messages taken on the current connection (see handshake).
+    int m_handshakesTaken = 0;
+    // The connected watcher has said who it is.
+    bool m_watcherNamed = false;
+    // When a turned-away watcher was last told in the log.
+    QDateTime m_lastTurnedAwayLine;
 };
 
 } // namespace tavlora

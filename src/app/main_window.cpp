@@ -334,6 +334,7 @@ void MainWindow::buildMenus()
     addItem(game, QStringLiteral("Listenwindow2"), QStringLiteral("Listen"),
             QKeySequence(QStringLiteral("Ctrl+L")));
     addItem(game, QStringLiteral("Lookforopp"), QStringLiteral("Look For Opp."));
+    addItem(game, QStringLiteral("SendWatcherAway"), QStringLiteral("Send the watcher away"));
 
     QMenu *chat = barMenu(QStringLiteral("ChatCommands"), QStringLiteral("Chat"));
     for (int i = 1; i <= 9; ++i) {
@@ -627,6 +628,14 @@ void MainWindow::connectGameMenu()
     });
 
     DuelConnection &connection = m_ctx.connection;
+    connect(action(QStringLiteral("SendWatcherAway")), &QAction::triggered, &connection,
+            &DuelConnection::sendWatcherAway);
+    // Who watches is always in sight, beside the menus, where it takes no room from the table.
+    auto *watching = new QLabel(menuBar());
+    watching->setObjectName(QStringLiteral("watching"));
+    watching->setTextFormat(Qt::PlainText);
+    menuBar()->setCornerWidget(watching);
+    connect(&connection, &DuelConnection::watchingChanged, watching, &QLabel::setText);
     connect(&connection, &DuelConnection::hideWindows, this, [this] {
         m_connectWindow->hide();
         m_listenWindow->hide();

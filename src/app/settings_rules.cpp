@@ -11,6 +11,11 @@ int clampChatAlpha(int value)
     return std::clamp(value, MinChatAlpha, MaxChatAlpha);
 }
 
+bool watchersAllowedSetting(const Settings &settings)
+{
+    return settings.ReadSetting(AllowWatchersKey) != u"0";
+}
+
 bool isRealUserName(const QString &name)
 {
     const QString trimmed = trimBlanks(name);
@@ -46,6 +51,8 @@ SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarg
     s.WriteSetting(QStringLiteral("wallpaper"), choice.wallpaper);
     s.WriteSetting(QStringLiteral("chattrans"), QString::number(target.chatAlpha));
     s.WriteSetting(QStringLiteral("lang"), choice.language);
+    s.WriteSetting(AllowWatchersKey,
+                   choice.allowWatchers ? QStringLiteral("1") : QStringLiteral("0"));
     target.languageName = choice.language;
     result.outcome = SettingsOutcome::Saved;
     return result;

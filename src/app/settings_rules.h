@@ -22,12 +22,18 @@ int clampChatAlpha(int value);
 // lines in the log.
 bool isRealUserName(const QString &name);
 
+// The settings key of SettingsChoice::allowWatchers, "1" or "0"; missing means allowed.
+inline const QString AllowWatchersKey = QStringLiteral("allowwatchers");
+bool watchersAllowedSetting(const Settings &settings);
+
 // What the settings window holds when it is saved.
 struct SettingsChoice {
     QString name; // as typed; every "*" in it is dropped from the name in use
     QString wallpaper;
     int chatAlpha = 200;
     QString language;
+    // Whether anyone may watch this player's duels (the session follows the saved choice).
+    bool allowWatchers = true;
 };
 
 // The program-wide values saving changes, and the settings file it writes.

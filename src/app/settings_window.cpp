@@ -7,6 +7,7 @@
 #include "cards/ini_file.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
     // The whole byte range, so a move past either end visibly snaps back.
     m_slider->setRange(0, 255);
     m_label4 = label("Label4");
+    m_allowWatchers = named(new QCheckBox(QStringLiteral("Allow watchers"), this), "allowwatchers");
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(label("Label1"), 0, 0);
@@ -100,7 +102,8 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
     grid->addWidget(label("Label6"), 4, 0);
     grid->addWidget(m_text3, 4, 1);
     grid->addWidget(command2, 4, 2);
-    grid->addWidget(command1, 5, 0, 1, 3);
+    grid->addWidget(m_allowWatchers, 5, 1);
+    grid->addWidget(command1, 6, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_slider, &QSlider::valueChanged, this, &SettingsWindow::setChatAlpha);
@@ -129,6 +132,7 @@ void SettingsWindow::open()
     m_text1->setText(m_ctx.user.UserName);
     m_text2->setText(m_ctx.WallpaperPath);
     m_text3->setText(m_ctx.LanguageName);
+    m_allowWatchers->setChecked(m_ctx.session.watchersAllowed());
     // Set even when unchanged, so the preview shows the value the window opens with.
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(m_ctx.ChatAlpha);
@@ -171,7 +175,7 @@ void SettingsWindow::browseLanguage()
 void SettingsWindow::saveAndExit()
 {
     const SettingsChoice choice{m_text1->text(), m_text2->text(), m_slider->value(),
-                                m_text3->text()};
+                                m_text3->text(), m_allowWatchers->isChecked()};
     const SettingsSaveResult result =
         saveSettings(choice, {m_ctx.user, m_ctx.WallpaperPath, m_ctx.ChatAlpha, m_ctx.LanguageName,
                               m_ctx.settings, m_ctx.session.opponentConnected()});
@@ -186,6 +190,7 @@ void SettingsWindow::saveAndExit()
     }
     if (result.wallpaperExists)
         emit wallpaperChanged(m_ctx.WallpaperPath);
+    m_ctx.session.setWatchersAllowed(choice.allowWatchers);
     hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -10,9 +11,10 @@ namespace tavlora {
 
 class AppContext;
 
-// settings: the user name, the playfield wallpaper, the undocked chat window's opacity and the
-// language file. Opening it fills it from the program's values; "Save Settings and Exit" checks,
-// applies and writes them, and the main window applies what the two signals carry at once.
+// settings: the user name, the playfield wallpaper, the undocked chat window's opacity, the
+// language file and whether anyone may watch. Opening it fills it from the program's values; "Save
+// Settings and Exit" checks, applies and writes them, and the main window applies what the two
+// signals carry at once.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +47,7 @@ private:
     QLineEdit *m_text3 = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_label4 = nullptr;
+    QCheckBox *m_allowWatchers = nullptr;
 };
 
 } // namespace tavlora

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app/app_context.h"
+#include "app/settings_rules.h"
 #include "base/version.h"
 #include "cards/file_util.h"
 
@@ -42,6 +43,7 @@ QString readStartupSettings(AppContext &ctx)
     const QString chattrans = s.ReadSetting(QStringLiteral("chattrans"));
     ctx.LanguageName = s.ReadSetting(QStringLiteral("lang"));
     ctx.ChatAlpha = chatAlphaFrom(chattrans);
+    ctx.session.setWatchersAllowed(watchersAllowedSetting(s));
 
     ctx.Macros = QStringList(9);
     for (int slot = 1; slot <= 9; ++slot) {

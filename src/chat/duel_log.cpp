@@ -60,10 +60,19 @@ void DuelLog::AddToLog(const QString &text, const QString &speaker, bool sendAsC
 
 bool DuelLog::speaksFor(const QString &speaker) const
 {
-    const QString who = QString(speaker).remove(u'*');
-    const auto is = [&who](const QString &name) {
-        const QString plain = QString(name).remove(u'*');
-        return !plain.isEmpty() && who.compare(plain, Qt::CaseInsensitive) == 0;
+    // A speaker as a reader takes it: the stars of a verified name, control characters (shown as
+    // blanks) and blanks around it make no other name.
+    const auto plain = [](QString name) {
+        name.remove(u'*');
+        for (QChar &c : name)
+            if (c.unicode() < 0x20)
+                c = u' ';
+        return name.trimmed();
+    };
+    const QString who = plain(speaker);
+    const auto is = [&](const QString &name) {
+        const QString named = plain(name);
+        return !named.isEmpty() && who.compare(named, Qt::CaseInsensitive) == 0;
     };
     return is(QStringLiteral("Game")) || is(m_user.UserName) || is(m_duel.OpponentName());
 }

@@ -2,6 +2,7 @@
 
 #include "net/frame.h"
 
+#include <QMetaObject>
 #include <QNetworkInterface>
 
 namespace tavlora {
@@ -205,6 +206,10 @@ void Session::acceptOpponent()
         adoptOpponent(socket);
         emit opponentConnectionChanged(true);
     });
+    // One opponent per duel: a later caller must not be greeted into this duel, even once this
+    // opponent has gone. A new duel listens again.
+    if (m_opponent)
+        m_opponentServer.close();
 }
 
 void Session::acceptWatcher()
@@ -221,8 +226,24 @@ void Session::acceptWatcher()
 void Session::listenForWatcher()
 {
     // A watcher is optional: a port in use only means none can come.
-    if (!m_watcherServer.isListening())
+    if (m_watchersAllowed && !m_watcherServer.isListening())
         m_watcherServer.listen(QHostAddress::Any, ports.watcher);
+}
+
+void Session::setWatchersAllowed(bool allowed)
+{
+    if (m_watchersAllowed == allowed)
+        return;
+    m_watchersAllowed = allowed;
+    if (m_watcherMode)
+        return; // this program watches: the setting is about others watching it
+    if (allowed) {
+        if (m_mode != ConnectionMode::Alone)
+            listenForWatcher();
+        return;
+    }
+    m_watcherServer.close();
+    closeWatcher();
 }
 
 void Session::startConnectTimer()
@@ -275,31 +296,66 @@ bool Session::watch(const QString &address)
     return true;
 }
 
+void Session::close(Peer peer)
+{
+    QPointer<QTcpSocket> &socket = socketOf(peer);
+    const bool was = isConnected(socket);
+    dispose(socket);
+    if (!was)
+        return;
+    if (peer == Peer::Opponent)
+        emit opponentConnectionChanged(false);
+    else
+        emit watcherConnectionChanged(false);
+}
+
 void Session::closeOpponent()
 {
-    const bool was = opponentConnected();
-    dispose(m_opponent);
-    if (was)
-        emit opponentConnectionChanged(false);
+    close(Peer::Opponent);
+}
+
+void Session::closeWatcher()
+{
+    close(Peer::Watcher);
 }
 
 void Session::stop()
 {
     m_connectTimer.stop();
     closeOpponent();
-    const bool watcherWas = watcherConnected();
-    dispose(m_watcher);
-    if (watcherWas)
-        emit watcherConnectionChanged(false);
+    closeWatcher();
     m_opponentServer.close();
     m_watcherServer.close();
     setMode(ConnectionMode::Alone);
 }
 
-void Session::write(QTcpSocket *socket, const QByteArray &frame)
+qint64 Session::bytesQueued(Peer peer) const
 {
-    if (isConnected(socket))
-        socket->write(frame);
+    const QTcpSocket *socket = peer == Peer::Opponent ? m_opponent : m_watcher;
+    return socket ? socket->bytesToWrite() : 0;
+}
+
+void Session::write(Peer peer, const QByteArray &frame)
+{
+    QPointer<QTcpSocket> &socket = socketOf(peer);
+    if (!isConnected(socket))
+        return;
+    socket->write(frame);
+    if (socket->bytesToWrite() <= MaxQueued)
+        return;
+    // The socket goes at once, so nothing more piles up; the news waits until the sender is done,
+    // since whoever is told may send in turn and this may be the middle of a message.
+    dispose(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, peer] {
+            emit peerNotReading(peer);
+            if (peer == Peer::Opponent)
+                emit opponentConnectionChanged(false);
+            else
+                emit watcherConnectionChanged(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void Session::SendToOpponent(const QString &body)
@@ -307,23 +363,23 @@ void Session::SendToOpponent(const QString &body)
     if (logCopy)
         logCopy(QStringLiteral("Local-") + body);
     const QByteArray frame = Frame::frameFor(body);
-    write(m_opponent, frame);
-    write(m_watcher, frame);
+    write(Peer::Opponent, frame);
+    write(Peer::Watcher, frame);
 }
 
 void Session::relayToWatcher(const QString &body)
 {
-    write(m_watcher, Frame::frameFor(body));
+    write(Peer::Watcher, Frame::frameFor(body));
 }
 
 void Session::sendToWatcher(const QString &body)
 {
-    write(m_watcher, Frame::frameFor(body));
+    write(Peer::Watcher, Frame::frameFor(body));
 }
 
 void Session::relayToOpponent(const QString &body)
 {
-    write(m_opponent, Frame::frameFor(body));
+    write(Peer::Opponent, Frame::frameFor(body));
 }
 
 } // namespace tavlora

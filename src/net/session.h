@@ -53,6 +53,10 @@ public:
     static constexpr int ConnectTicks = 10;
     // What a socket may hold unread; the receiver takes everything at each arrival.
     static constexpr qint64 ReadBufferSize = 64 * 1024;
+    // What may wait unsent for a peer. An honest peer reads as fast as a duel sends; one that
+    // reads nothing would make the program hold everything sent to it, so past this its
+    // connection is closed.
+    static constexpr qint64 MaxQueued = 4 * 1024 * 1024;
 
     explicit Session(QObject *parent = nullptr);
     ~Session() override;
@@ -80,13 +84,20 @@ public:
     // Watcher: connects to a duellist's watcher port at address ("host[:port]", by default
     // ports.watcher); the connect timer runs as for connectTo.
     bool watch(const QString &address);
-    // A duellist listens for a watcher unless it already does.
+    // A duellist listens for a watcher unless it already does or the player allows none.
     void listenForWatcher();
+    // Whether the player lets anyone watch (on by default). Turned off, the watcher port closes
+    // and a connected watcher is sent away; turned on in a duel, the port opens again. It only
+    // concerns who watches this program, never a duel this program watches.
+    bool watchersAllowed() const { return m_watchersAllowed; }
+    void setWatchersAllowed(bool allowed);
     void stopConnectTimer() { m_connectTimer.stop(); }
     // Closes every connection and server; the mode goes back to Alone.
     void stop();
     // Closes the opponent connection alone.
     void closeOpponent();
+    // Closes the watcher connection alone.
+    void closeWatcher();
 
     bool opponentConnected() const override;
     bool watcherConnected() const;
@@ -96,6 +107,9 @@ public:
     void setConnectTickInterval(int milliseconds) { m_connectTimer.setInterval(milliseconds); }
     quint16 opponentServerPort() const { return m_opponentServer.serverPort(); }
     quint16 watcherServerPort() const { return m_watcherServer.serverPort(); }
+    // Bytes written to a peer's connection that it has not taken yet (beyond the system's own
+    // buffers).
+    qint64 bytesQueued(Peer peer) const;
     // The local address of the opponent connection when there is one, else this machine's first
     // non-loopback IPv4 address, else 127.0.0.1.
     QString localAddress() const;
@@ -116,6 +130,9 @@ signals:
     void watcherConnectionChanged(bool connected);
     // A second watcher called while one is connected and was turned away.
     void watcherTurnedAway();
+    // A peer left more than MaxQueued bytes unread: its connection was closed. Told before the
+    // connection's own change, after the write that found it, never from inside that write.
+    void peerNotReading(Peer peer);
     void connectTick(int ticksLeft);
     void connectTimedOut();
     // An error of a socket or server, as the system words it.
@@ -129,10 +146,16 @@ private:
     void acceptOpponent();
     void acceptWatcher();
     void startConnectTimer();
-    void write(QTcpSocket *socket, const QByteArray &frame);
+    QPointer<QTcpSocket> &socketOf(Peer peer)
+    {
+        return peer == Peer::Opponent ? m_opponent : m_watcher;
+    }
+    void close(Peer peer);
+    void write(Peer peer, const QByteArray &frame);
 
     ConnectionMode m_mode = ConnectionMode::Alone;
     bool m_watcherMode = false;
+    bool m_watchersAllowed = true;
     QString m_watcherName;
     QTcpServer m_opponentServer;
     QTcpServer m_watcherServer;

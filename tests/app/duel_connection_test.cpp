@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace tavlora;
 using namespace tavlora::test;
 
@@ -358,7 +362,7 @@ TEST(DuelConnection, AWatcherJoiningLateSeesCardsSidewaysAndTheirCounters)
     EXPECT_TRUE(cy.ctx.table.TableCards()[n].horizontal);
 }
 
-TEST(DuelConnection, ASecondWatcherIsTurnedAwayAndTheFirstGetsTheTableAgain)
+TEST(DuelConnection, CallersTurnedAwayWhileAWatcherIsConnectedCostNothing)
 {
     Duellist ann(QStringLiteral("Ann"));
     Duellist bob(QStringLiteral("Bob"));
@@ -367,21 +371,43 @@ TEST(DuelConnection, ASecondWatcherIsTurnedAwayAndTheFirstGetsTheTableAgain)
     const int up = ann.drawAndPlay(PlayMode::FaceUp);
     watch(cy, ann);
     ASSERT_TRUE(waitForMirror(cy, up, ann.tableName(up)));
-    const QString place = QStringLiteral("mv~%1~").arg(up);
-    const qsizetype before = cy.received.count(place.toLatin1());
+    const QByteArray place = QStringLiteral("mv~%1~").arg(up).toLatin1();
+    const qsizetype tables = cy.received.count(place);
+    QSignalSpy pages(&ann.ctx.connection, &DuelConnection::pageRequested);
 
-    QTcpSocket second;
-    second.connectToHost(QHostAddress::LocalHost, ann.ctx.session.watcherServerPort());
+    std::vector<std::unique_ptr<QTcpSocket>> callers;
+    for (int i = 0; i < 40; ++i) {
+        callers.push_back(std::make_unique<QTcpSocket>());
+        callers.back()->connectToHost(QHostAddress::LocalHost, ann.ctx.session.watcherServerPort());
+    }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return ann.logLines().count(QStringLiteral("<Game> A Watcher has Connected!")) == 2;
+            return std::all_of(callers.begin(), callers.end(), [](const auto &caller) {
+                return caller->state() == QAbstractSocket::UnconnectedState;
+            });
         },
-        5000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return cy.received.count(place.toLatin1()) > before; }, 5000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        10000));
+    // Whatever the callers made Ann send left before this line.
+    ann.ctx.log.AddToLog(QStringLiteral("after"), QStringLiteral("Ann"), true);
+    ASSERT_TRUE(bob.waitForLine(QStringLiteral("<Ann> after")));
+    ASSERT_TRUE(cy.waitForLine(QStringLiteral("<Ann> after")));
+
+    EXPECT_EQ(cy.received.count(place), tables);
+    const QString came = QStringLiteral("<Game> A Watcher has Connected!");
+    EXPECT_EQ(ann.logLines().count(came), 1);
+    EXPECT_EQ(bob.logLines().count(came), 1);
+    const QString turnedAway = QStringLiteral("<Game> A second watcher was turned away.");
+    EXPECT_EQ(ann.logLines().count(turnedAway), 1);
+    EXPECT_FALSE(bob.logged(turnedAway));
+    EXPECT_FALSE(cy.logged(turnedAway));
+    EXPECT_TRUE(pages.isEmpty());
     EXPECT_TRUE(cy.ctx.session.watcherConnected());
+
+    // A minute on, the next one is told again.
+    ann.program.clock.time = ann.program.clock.time.addSecs(60);
+    QTcpSocket later;
+    later.connectToHost(QHostAddress::LocalHost, ann.ctx.session.watcherServerPort());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ann.logLines().count(turnedAway) == 2; }, 5000));
 }
 
 TEST(DuelConnection, APeerLostMidFrameLeavesAProgramThatDuelsAgain)

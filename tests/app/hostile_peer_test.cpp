@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -89,14 +91,31 @@ protected:
                 largestRead = std::max(largestRead, bytes.size());
                 mostHeld = std::max(mostHeld, ctx.connection.receiveLoop().reader().pending());
             });
-        peer = connectOpponent(ctx);
-        ASSERT_TRUE(peer);
-        QObject::connect(peer.get(), &QTcpSocket::readyRead, peer.get(),
-                         [this] { fromProgram += peer->readAll(); });
+        connectPeer();
         put(card(ShownCard, ShownNo), false);
         put(card(FaceDownCard, FaceDownNo), true);
         send(frames({"lc~" + number(TheirNo) + "~back:extras", "fc~" + number(TheirNo) + "~1"}));
         ASSERT_TRUE(stillWorks());
+    }
+
+    // A new duel with the raw peer: the program listens again and the peer calls.
+    void connectPeer()
+    {
+        peer = connectOpponent(ctx);
+        ASSERT_TRUE(peer);
+        QObject::connect(peer.get(), &QTcpSocket::readyRead, peer.get(),
+                         [this] { fromProgram += peer->readAll(); });
+    }
+
+    void dropPeer()
+    {
+        peer->abort();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ctx.session.opponentConnected(); }, 5000));
+    }
+
+    QStringList logLines() const
+    {
+        return ctx.log.document()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     }
 
     CardRecord card(const QString &name, int tableNo) const
@@ -571,4 +590,171 @@ TEST_F(HostilePeer, QuestionsAreAnsweredAtABoundedRate)
         EXPECT_EQ(fromProgram.count(c.answer) - before, answered + 1);
     }
     expectUnharmed("asked often");
+}
+
+TEST_F(HostilePeer, TheHandshakeIsTakenOncePerConnection)
+{
+    send(frames({"mi~Raw:5"}));
+    ASSERT_TRUE(stillWorks());
+    const QString logName = ctx.logFile.DuelLogName;
+    const auto handshakeLines = [&] {
+        QStringList lines = logLines();
+        lines.removeIf([](const QString &line) {
+            return !line.contains(QStringLiteral("Opponent is")) && !line.contains(u'`');
+        });
+        return lines;
+    };
+    // Later ones would pass the peer off as someone else (stars mark a verified name) and start
+    // another duel log.
+    send(frames({"mi~**Raw:5", "mi~Zed:4", "MI~Zed:5"}));
+    expectUnharmed("more handshakes");
+    EXPECT_EQ(ctx.duel.OpponentName(), u"Raw");
+    EXPECT_EQ(ctx.logFile.DuelLogName, logName);
+    EXPECT_EQ(handshakeLines(), QStringList{"<Game> Your Opponent is Raw"});
+
+    // A new connection is a new duel, with a handshake of its own.
+    dropPeer();
+    connectPeer();
+    send(frames({"mi~Zed:5"}));
+    expectUnharmed("a new connection");
+    EXPECT_EQ(ctx.duel.OpponentName(), u"Zed");
+}
+
+TEST(HostileHost, AClientAnswersTheHandshakeOnce)
+{
+    Duellist bob(QStringLiteral("Bob"));
+    QTcpServer raw;
+    ASSERT_TRUE(raw.listen(QHostAddress::LocalHost));
+    ASSERT_TRUE(bob.ctx.connection.Connect(QStringLiteral("127.0.0.1:%1").arg(raw.serverPort()),
+                                           false, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> host(raw.nextPendingConnection());
+    QByteArray fromBob;
+    QObject::connect(host.get(), &QTcpSocket::readyRead, host.get(),
+                     [&] { fromBob += host->readAll(); });
+    host->write(frames({"mi~Ann:5", "mi~Ann:5", "mi~**Ann:5", "mi~Ann:5"}));
+    ASSERT_TRUE(bob.waitForLine(QStringLiteral("<Game> Your Opponent is Ann")));
+    // Anything Bob said in answer left before this line.
+    bob.ctx.log.AddToLog(QStringLiteral("done"), QStringLiteral("Bob"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromBob.contains("ch~<Bob> done"); }, 5000));
+    EXPECT_EQ(fromBob.count(Frame::frameFor(QStringLiteral("mi~Bob:5"))), 1);
+    EXPECT_EQ(bob.ctx.duel.OpponentName(), u"Ann");
+}
+
+TEST_F(HostilePeer, AFinishedDuelTakesNoNewCaller)
+{
+    const quint16 port = peer->peerPort();
+    dropPeer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logLines().contains(QStringLiteral("<Game> Disconnected!")); }, 5000));
+    const QStringList lines = logLines();
+    const QStringList pile = pileNames(ctx.table);
+    const auto table = wholeTable();
+
+    // The next caller of the duel's port reaches nothing: it is neither greeted nor handed the
+    // old duel's table, and no deck is shuffled for it.
+    QTcpSocket caller;
+    QByteArray greeting;
+    QObject::connect(&caller, &QTcpSocket::readyRead, &caller,
+                     [&] { greeting += caller.readAll(); });
+    caller.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return caller.state() == QAbstractSocket::UnconnectedState ||
+                   ctx.session.opponentConnected() || !greeting.isEmpty();
+        },
+        5000));
+    EXPECT_EQ(caller.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_FALSE(ctx.session.opponentConnected());
+    EXPECT_EQ(greeting, QByteArray());
+    EXPECT_EQ(logLines(), lines);
+    EXPECT_EQ(pileNames(ctx.table), pile);
+    EXPECT_EQ(changed(table, wholeTable()), QStringList());
+}
+
+TEST_F(HostilePeer, AWatcherCannotSpeakAsThePlayersOrTheTable)
+{
+    ctx.user.UserName = QStringLiteral("Ann");
+    send(frames({"mi~**Bob:5"}));
+    ASSERT_TRUE(stillWorks());
+    QTcpSocket watcher;
+    watcher.connectToHost(QHostAddress::LocalHost, ctx.session.watcherServerPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.session.watcherConnected(); }, 5000));
+
+    const QStringList posing{"Game",  "GAME", " game ", "Ann",     "aNN",   "**Ann",
+                             "A*n*n", "Bob",  "**bob",  "Bob\x01", "*Game*"};
+    QStringList bodies{"wi~Peeker"};
+    for (qsizetype i = 0; i < posing.size(); ++i)
+        bodies.append(QStringLiteral("ch~<%1> pose%2").arg(posing[i]).arg(i));
+    // A watcher names itself once: the program tells of its arrival under the table's name.
+    bodies += {"wi~Ann", "wi~Bob"};
+    // Other names pass as before; the last line tells that every line before it was read.
+    bodies += {"ch~<Peeker> hello", "ch~<Bobby> hi", "ch~<Peeker> done"};
+    watcher.write(frames(bodies));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logLines().contains(QStringLiteral("<Peeker>  done")) &&
+                   fromProgram.contains("ch~<Peeker> done");
+        },
+        5000));
+    // Nor does the opponent rename the watcher.
+    send(frames({"wi~Ann"}));
+    ASSERT_TRUE(stillWorks());
+    EXPECT_TRUE(logLines().contains(QStringLiteral("<Peeker>  hello")));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("<Bobby>  hi")));
+    EXPECT_TRUE(fromProgram.contains("ch~<Bobby> hi"));
+    for (const QString &line : logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("pose"))) << line.toStdString();
+    EXPECT_FALSE(fromProgram.contains("pose"));
+    EXPECT_EQ(ctx.session.WatcherName(), u"Peeker");
+    EXPECT_EQ(logLines().filter(QStringLiteral("is now watching")),
+              QStringList{"<Game>  Peeker is now watching this duel"});
+    EXPECT_EQ(fromProgram.count("is now watching"), 1);
+}
+
+TEST_F(HostilePeer, APeerThatReadsNothingIsLetGoAtTheCap)
+{
+    send(frames({"mi~Raw:5"}));
+    ASSERT_TRUE(stillWorks());
+    QTcpSocket watcher;
+    watcher.connectToHost(QHostAddress::LocalHost, ctx.session.watcherServerPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.session.watcherConnected(); }, 5000));
+    watcher.write(frames({"wi~Peeker"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.session.WatcherName() == u"Peeker"; }, 5000));
+
+    const QString line = QStringLiteral("ch~<Ann> ") + QString(64 * 1024, u'x');
+    const qsizetype frameSize = Frame::frameFor(line).size();
+    struct Case {
+        const char *what;
+        Peer peer;
+        QString name;
+        std::function<void()> sendOne;
+    };
+    // The watcher first: the opponent, which reads, keeps its connection meanwhile.
+    const Case cases[] = {
+        {"watcher", Peer::Watcher, "Peeker", [&] { ctx.sender.sendToWatcher(line); }},
+        {"opponent", Peer::Opponent, "Raw", [&] { ctx.sender.SendToOpponent(line); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nothing is read while the program sends: its own queue fills, whatever the system
+        // buffers take.
+        qint64 most = 0;
+        const auto connected = [&] {
+            return c.peer == Peer::Opponent ? ctx.session.opponentConnected()
+                                            : ctx.session.watcherConnected();
+        };
+        for (int i = 0; i < 400 && connected(); ++i) {
+            c.sendOne();
+            most = std::max(most, ctx.session.bytesQueued(c.peer));
+        }
+        EXPECT_LE(most, Session::MaxQueued + frameSize);
+        const QString told = QStringLiteral("<Game> The connection to %1 was closed: %1 did not "
+                                            "read what was sent.")
+                                 .arg(c.name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logLines().contains(told); }, 5000));
+        EXPECT_FALSE(connected());
+    }
+    EXPECT_TRUE(logLines().contains(QStringLiteral("<Game> Peeker Disconnected!")));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("<Game> Disconnected!")));
 }

@@ -3,6 +3,7 @@
 #include "app/quick_start.h"
 #include "decks/deck_editor.h"
 #include "decks/deck_maker_window.h"
+#include "net/frame.h"
 #include "support/test_support.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -456,4 +459,44 @@ TEST(MainWindow, ASoftResetInADuelBegunFromTheCommandLineOffersTheDeck)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_GT(p.ctx->table.CardsLeft, 0);
     EXPECT_TRUE(p.ctx->session.opponentConnected());
+}
+
+TEST(MainWindow, TheWatcherIsNamedAndCanBeSentAway)
+{
+    TestProgram p;
+    prepare(p);
+    MainWindow window(*p.ctx, p.browser);
+    window.startUp();
+    AppContext &ctx = *p.ctx;
+    QAction *away = window.action(QStringLiteral("SendWatcherAway"));
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->text(), u"Send the watcher away");
+    EXPECT_TRUE(window.menu(QStringLiteral("game"))->actions().contains(away));
+    auto *watching = window.findChild<QLabel *>(QStringLiteral("watching"));
+    ASSERT_NE(watching, nullptr);
+    EXPECT_FALSE(away->isEnabled());
+
+    const auto opponent = tavlora::test::connectOpponent(ctx);
+    ASSERT_TRUE(opponent);
+    EXPECT_FALSE(away->isEnabled());
+    QTcpSocket watcher;
+    watcher.connectToHost(QHostAddress::LocalHost, ctx.session.watcherServerPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctx.session.watcherConnected(); }, 5000));
+    EXPECT_TRUE(away->isEnabled());
+    // The name as given is kept whole; the window shows its start.
+    const QString name = QStringLiteral("Cy") + QString(100, u'y');
+    watcher.write(Frame::frameFor(QStringLiteral("wi~") + name));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return watching->text() == QStringLiteral("Watching: ") + name.left(40); }, 5000));
+
+    away->trigger();
+    EXPECT_FALSE(ctx.session.watcherConnected());
+    EXPECT_FALSE(away->isEnabled());
+    EXPECT_EQ(watching->text(), u"");
+    const QTextDocument &log = *ctx.log.document();
+    EXPECT_EQ(log.lastBlock().previous().text(),
+              QStringLiteral("<Game> ") + name + QStringLiteral(" Disconnected!"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return watcher.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(ctx.session.opponentConnected());
 }

@@ -1,13 +1,17 @@
 #include "app/settings_rules.h"
 #include "app/settings_window.h"
+#include "app/startup.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +264,53 @@ TEST(SettingsWindow, KeepsTheNameWhileConnected)
     EXPECT_EQ(f.stored("wallpaper"), u"/none.gif");
     // A wallpaper that is not there is stored but not shown.
     EXPECT_TRUE(f.wallpapers.isEmpty());
+}
+
+TEST(SettingsWindow, WhetherAnyoneMayWatchIsSavedAndFollowedAtOnce)
+{
+    SettingsFixture f;
+    Session &session = f.ctx.session;
+    const auto opponent = tavlora::test::connectOpponent(f.ctx);
+    ASSERT_TRUE(opponent);
+    QTcpSocket watcher;
+    watcher.connectToHost(QHostAddress::LocalHost, session.watcherServerPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.watcherConnected(); }, 5000));
+    const quint16 port = session.watcherServerPort();
+
+    f.window.open();
+    auto *allow = f.control<QCheckBox>("allowwatchers");
+    ASSERT_NE(allow, nullptr);
+    EXPECT_TRUE(allow->isChecked());
+    allow->setChecked(false);
+    f.save();
+    EXPECT_EQ(f.stored("allowwatchers"), u"0");
+    // The watcher is sent away as if it had left, and no other can come.
+    EXPECT_FALSE(session.watcherConnected());
+    EXPECT_TRUE(
+        f.ctx.log.document()->toPlainText().contains(QStringLiteral("<Game>  Disconnected!")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return watcher.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_FALSE(session.watcherConnected());
+    EXPECT_TRUE(opponent->state() == QAbstractSocket::ConnectedState);
+
+    // The choice holds at the next start, and the window shows it.
+    session.setWatchersAllowed(true);
+    readStartupSettings(f.ctx);
+    EXPECT_FALSE(session.watchersAllowed());
+    session.listenForWatcher(); // as a duel's start does
+    EXPECT_EQ(session.watcherServerPort(), 0);
+    f.window.open();
+    EXPECT_FALSE(allow->isChecked());
+
+    // Allowed again in a duel: the watcher port opens.
+    allow->setChecked(true);
+    f.save();
+    EXPECT_EQ(f.stored("allowwatchers"), u"1");
+    QTcpSocket welcome;
+    welcome.connectToHost(QHostAddress::LocalHost, session.watcherServerPort());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.watcherConnected(); }, 5000));
 }

@@ -90,8 +90,9 @@ TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
     EXPECT_FALSE(host.opponentConnected());
     host.SendToOpponent(QStringLiteral("cp~2")); // nobody there: only the log copy
 
+    const quint16 duelPort = host.opponentServerPort();
     Session client;
-    client.ports = SessionPorts{host.opponentServerPort(), 0};
+    client.ports = SessionPorts{duelPort, 0};
     QSignalSpy clientUp(&client, &Session::opponentConnectionChanged);
     client.connectTo(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(client.mode(), ConnectionMode::Client);
@@ -124,9 +125,10 @@ TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
     EXPECT_EQ(atWatcher.bytes, toWatcher);
     EXPECT_EQ(hostCopies, QStringList({"Local-cp~2", "Local-cp~3"}));
 
-    // A second opponent is turned away while one is connected.
+    // One opponent per duel: the duel's port no longer takes callers.
+    EXPECT_FALSE(host.isListening());
     QTcpSocket intruder;
-    intruder.connectToHost(QHostAddress::LocalHost, host.opponentServerPort());
+    intruder.connectToHost(QHostAddress::LocalHost, duelPort);
     ASSERT_TRUE(waitFor([&] { return intruder.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(host.opponentConnected());
 
