@@ -635,7 +635,15 @@ void MainWindow::connectGameMenu()
     watching->setObjectName(QStringLiteral("watching"));
     watching->setTextFormat(Qt::PlainText);
     menuBar()->setCornerWidget(watching);
-    connect(&connection, &DuelConnection::watchingChanged, watching, &QLabel::setText);
+    watching->setContentsMargins(0, 0, 8, 0);
+    watching->hide();
+    // The menu bar lays its corner out again only when the corner is shown or hidden.
+    connect(&connection, &DuelConnection::watchingChanged, watching,
+            [watching](const QString &text) {
+                watching->hide();
+                watching->setText(text);
+                watching->setVisible(!text.isEmpty());
+            });
     connect(&connection, &DuelConnection::hideWindows, this, [this] {
         m_connectWindow->hide();
         m_listenWindow->hide();

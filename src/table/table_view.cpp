@@ -278,10 +278,10 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
                 blit(painter, it->cardShown, *picture, it->card.topLeft());
             if (s.borderVisible) {
                 paintFrame(painter, it->cardShown, it->card, border, s.borderColor);
-                // A second ring inside the border: the opponent may know this face-down card.
+                // A wide second ring inside the border: the opponent may know this face-down card.
                 if (s.seenByOpponent)
                     paintFrame(painter, it->cardShown,
-                               it->card.adjusted(border, border, -border, -border), border,
+                               it->card.adjusted(border, border, -border, -border), 2 * border,
                                TableColors::seenByOpponent());
             }
         }

@@ -488,6 +488,10 @@ TEST(MainWindow, TheWatcherIsNamedAndCanBeSentAway)
     watcher.write(Frame::frameFor(QStringLiteral("wi~") + name));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return watching->text() == QStringLiteral("Watching: ") + name.left(40); }, 5000));
+    // Shown whole beside the menus, not cut to the width of an empty label.
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watching->isVisible(); }, 5000));
+    EXPECT_GE(watching->width(), watching->sizeHint().width());
 
     away->trigger();
     EXPECT_FALSE(ctx.session.watcherConnected());
