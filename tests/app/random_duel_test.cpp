@@ -191,9 +191,10 @@ QString wireDifferences(const QString &recorded, const QString &sent)
 
 class RandomDuel {
 public:
-    // Recording the wire, the duel also has a watcher of the client, and every coin toss is
-    // waited for: a toss lands on a timer, so where its line falls among the other messages
-    // would depend on the machine's speed.
+    // Recording the wire, the duel also has a watcher of the client, and every coin toss and
+    // watcher's greeting is waited for: a toss lands on a timer, and a greeting finishes a few
+    // messages later, so where their lines fall among the other messages would depend on the
+    // machine's speed.
     enum class Mode { Check, RecordWire };
 
     explicit RandomDuel(quint32 seed, Mode mode = Mode::Check)
@@ -223,6 +224,7 @@ public:
         const QString clientsWatcher = QStringLiteral("client's watcher");
         tap(m_host, host, client, hostsWatcher);
         tap(m_client, client, host, clientsWatcher);
+        // A watcher hears the duellist it watches alone, on whichever connection it comes.
         tap(m_watcher, hostsWatcher, host, host);
         tap(*m_clientWatcher, clientsWatcher, client, client);
     }
