@@ -7,12 +7,14 @@
 #include "app/hand_list_view.h"
 #include "app/listen_window.h"
 #include "app/macro_window.h"
+#include "app/menu_table.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
 #include "app/settings_window.h"
 #include "app/startup.h"
 #include "app/update_window.h"
 #include "app/verify_window.h"
+#include "base/command_names.h"
 #include "base/version.h"
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
@@ -54,20 +56,6 @@ constexpr PhaseLabel PhaseLabels[] = {
     {"OppTurn", "Opp. Turn", 6720, 855},
 };
 
-constexpr int LpSteps[] = {1000, 500, 200, 100, 50, 25, 10};
-
-// The names the life-point items carry, by amount.
-QString hpItemName(bool add, int amount)
-{
-    if (amount == 25)
-        return add ? QStringLiteral("Add25") : QStringLiteral("Subtract25");
-    const bool lowerSub = amount == 200 || amount == 500;
-    return (add        ? QStringLiteral("add")
-            : lowerSub ? QStringLiteral("sub")
-                       : QStringLiteral("Sub")) +
-           QString::number(amount);
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *label = new QLabel(caption, parent);
@@ -93,9 +81,8 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
     // The deck editor opens at start-up (or after the update window) and from File > Deck.
     connect(this, &MainWindow::deckEditorRequested, this, [this] { deckMaker().showEditor(); });
-    connect(action(QStringLiteral("Deck")), &QAction::triggered, this,
-            [this] { deckMaker().openFromMenu(); });
-    connect(action(QStringLiteral("Settings2")), &QAction::triggered, this,
+    connect(action(cmd::Deck), &QAction::triggered, this, [this] { deckMaker().openFromMenu(); });
+    connect(action(cmd::Settings2), &QAction::triggered, this,
             &MainWindow::settingsWindowRequested);
     connectWebWindows();
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
@@ -105,7 +92,7 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     connectGameMenu();
     // The chat keys (F1..F9, F11) work while the undocked chat window is the active one too.
     for (int i = 1; i <= 10; ++i)
-        m_chatWindow->addAction(action(QStringLiteral("Macro%1").arg(i)));
+        m_chatWindow->addAction(action(cmd::macroItem(i)));
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_connectWindow->close();
         m_listenWindow->close();
@@ -160,7 +147,7 @@ void MainWindow::connectWebWindows()
         }
         return m_verify.data();
     };
-    connect(action(QStringLiteral("VerifyUsername")), &QAction::triggered, this,
+    connect(action(cmd::VerifyUsername), &QAction::triggered, this,
             [this, verifyWindow] { showOnce(m_verify, verifyWindow); });
     connect(this, &MainWindow::verifyRequested, this,
             [verifyWindow] { verifyWindow()->startAutoVerify(); });
@@ -173,8 +160,8 @@ void MainWindow::connectWebWindows()
         });
     };
     connect(this, &MainWindow::updateWindowRequested, this, showUpdate);
-    connect(action(QStringLiteral("CheckForUpdates")), &QAction::triggered, this, showUpdate);
-    connect(action(QStringLiteral("about2")), &QAction::triggered, this,
+    connect(action(cmd::CheckForUpdates), &QAction::triggered, this, showUpdate);
+    connect(action(cmd::About2), &QAction::triggered, this,
             [this] { showOnce(m_about, [this] { return new AboutWindow(this); }); });
 }
 
@@ -309,43 +296,31 @@ QMenu *MainWindow::addMenu(QMenu *parent, const QString &name, const QString &ca
 
 void MainWindow::buildMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto barMenu = [&](const QString &name, const QString &caption) {
-        QMenu *menu = bar->addMenu(caption);
-        menu->setObjectName(name);
-        m_menus.insert(name, menu);
-        return menu;
-    };
-
-    QMenu *file = barMenu(QStringLiteral("File"), QStringLiteral("File"));
-    addItem(file, QStringLiteral("SoftReset"), QStringLiteral("\"Soft\" Reset"));
-    addItem(file, QStringLiteral("ResetGame"), QStringLiteral("Reset Game"));
-    addItem(file, QStringLiteral("Settings2"), QStringLiteral("Settings"));
-    addItem(file, QStringLiteral("VerifyUsername"), QStringLiteral("Verify Username"));
-    addItem(file, QStringLiteral("Deck"), QStringLiteral("Deck"),
-            QKeySequence(QStringLiteral("Ctrl+Z")));
-    connect(addItem(file, QStringLiteral("quit"), QStringLiteral("Quit"),
-                    QKeySequence(QStringLiteral("Ctrl+Q"))),
-            &QAction::triggered, this, &QWidget::close);
-
-    QMenu *game = barMenu(QStringLiteral("game"), QStringLiteral("Game"));
-    addItem(game, QStringLiteral("connect2"), QStringLiteral("Connect"),
-            QKeySequence(QStringLiteral("Ctrl+N")));
-    addItem(game, QStringLiteral("Listenwindow2"), QStringLiteral("Listen"),
-            QKeySequence(QStringLiteral("Ctrl+L")));
-    addItem(game, QStringLiteral("Lookforopp"), QStringLiteral("Look For Opp."));
-    addItem(game, QStringLiteral("SendWatcherAway"), QStringLiteral("Send the watcher away"));
-
-    QMenu *chat = barMenu(QStringLiteral("ChatCommands"), QStringLiteral("Chat"));
-    for (int i = 1; i <= 9; ++i) {
-        QAction *macro = addItem(chat, QStringLiteral("Macro%1").arg(i), QString(),
-                                 QKeySequence(QStringLiteral("F%1").arg(i)));
-        connect(macro, &QAction::triggered, this,
-                [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
+    for (const MenuRow &row : menuRows()) {
+        switch (row.kind) {
+        case MenuRow::BarMenu: {
+            QMenu *bar = menuBar()->addMenu(row.caption);
+            bar->setObjectName(row.name);
+            m_menus.insert(row.name, bar);
+            break;
+        }
+        case MenuRow::PopUpMenu:
+            addMenu(nullptr, row.name, row.caption);
+            break;
+        case MenuRow::SubMenu:
+            addMenu(menu(row.parent), row.name, row.caption);
+            break;
+        case MenuRow::Item:
+            addItem(menu(row.parent), row.name, row.caption, QKeySequence(row.shortcut));
+            break;
+        }
     }
-    QAction *editMacros = addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
-                                  QKeySequence(QStringLiteral("F11")));
-    connect(editMacros, &QAction::triggered, this, [this] {
+
+    connect(action(cmd::Quit), &QAction::triggered, this, &QWidget::close);
+    for (int i = 1; i <= 9; ++i)
+        connect(action(cmd::macroItem(i)), &QAction::triggered, this,
+                [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
+    connect(action(cmd::Macro10), &QAction::triggered, this, [this] {
         if (!m_macroWindow)
             m_macroWindow = new MacroWindow(m_ctx, this);
         m_macroWindow->show();
@@ -353,100 +328,9 @@ void MainWindow::buildMenus()
         m_macroWindow->activateWindow();
     });
 
-    QMenu *gameplay = barMenu(QStringLiteral("gameplay"), QStringLiteral("GamePlay"));
-    QMenu *handPlay =
-        addMenu(gameplay, QStringLiteral("HandGamePlay"), QStringLiteral("Hand Gameplay"));
-    addItem(handPlay, QStringLiteral("DiscardRandom"),
-            QStringLiteral("Discard Card at Random from Hand"));
-    addItem(handPlay, QStringLiteral("ShowHand2"), QStringLiteral("Show Hand"));
-    QMenu *deckPlay =
-        addMenu(gameplay, QStringLiteral("DeckGamePlay"), QStringLiteral("Decks Gameplay"));
-    addItem(deckPlay, QStringLiteral("shuffle"), QStringLiteral("Shuffle Deck"),
-            QKeySequence(QStringLiteral("Ctrl+S")));
-    addItem(deckPlay, QStringLiteral("searchdeck"), QStringLiteral("Search Deck"));
-    addItem(deckPlay, QStringLiteral("ViewXCards"), QStringLiteral("View Top of the Deck"));
-    addItem(gameplay, QStringLiteral("NextPhase"), QStringLiteral("Next Phase"),
-            QKeySequence(QStringLiteral("Ctrl+P")));
-    addItem(gameplay, QStringLiteral("drawcard"), QStringLiteral("Draw Card"),
-            QKeySequence(QStringLiteral("Ctrl+D")));
-    addItem(gameplay, QStringLiteral("DrawAndShow"), QStringLiteral("Draw and Show Card"),
-            QKeySequence(QStringLiteral("Ctrl+W")));
-    addItem(gameplay, QStringLiteral("End_Turn"), QStringLiteral("End Turn"),
-            QKeySequence(QStringLiteral("Ctrl+E")));
-    addItem(gameplay, QStringLiteral("flipcoin"), QStringLiteral("Flip Coin"),
-            QKeySequence(QStringLiteral("Ctrl+F")));
-    addItem(gameplay, QStringLiteral("RollDice"), QStringLiteral("Roll 6d Dice"),
-            QKeySequence(QStringLiteral("Ctrl+R")));
-    addItem(gameplay, QStringLiteral("SearchFusionDeck"), QStringLiteral("Search Fusion Deck"),
-            QKeySequence(QStringLiteral("Ctrl+U")));
-    addItem(gameplay, QStringLiteral("SearchTrash"), QStringLiteral("Search Your Graveyard"),
-            QKeySequence(QStringLiteral("Ctrl+G")));
-    addItem(gameplay, QStringLiteral("SearchOppGraveyard"),
-            QStringLiteral("Search Opp. Graveyard"));
-    addItem(gameplay, QStringLiteral("SubmitLoss"), QStringLiteral("Submit Ladder Loss"));
-
-    QMenu *more = barMenu(QStringLiteral("More"), QStringLiteral("More"));
-    addItem(more, QStringLiteral("Help"), QStringLiteral("Help"));
-    addItem(more, QStringLiteral("CheckForUpdates"), QStringLiteral("Check For Updates"));
-    addItem(more, QStringLiteral("about2"), QStringLiteral("About"),
-            QKeySequence(QStringLiteral("Ctrl+A")));
-
-    // Pop-up menus, never in the menu bar.
-    QMenu *inPlay = addMenu(nullptr, QStringLiteral("CardInPlay"), QStringLiteral("CardInPlay"));
-    addItem(inPlay, QStringLiteral("putintrash"), QStringLiteral("Put in Graveyard"));
-    addItem(inPlay, QStringLiteral("ReturnToHand2"), QStringLiteral("Return to Hand"));
-    addItem(inPlay, QStringLiteral("AddCounter"), QStringLiteral("Add Counter"));
-    addItem(inPlay, QStringLiteral("RemoveCounter"), QStringLiteral("Remove Counter"));
-    addItem(inPlay, QStringLiteral("FlipCardOver"), QStringLiteral("Flip Card Over"));
-    addItem(inPlay, QStringLiteral("TurnCardHorizontal"), QStringLiteral("Turn Card Horiz/Vert"));
-    addItem(inPlay, QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("Remove from Game"));
-    addItem(inPlay, QStringLiteral("ChangeOwnership"), QStringLiteral("Change Ownership"));
-    QMenu *attack = addMenu(inPlay, QStringLiteral("AttackMenu"), QStringLiteral("Attack"));
-    addItem(attack, QStringLiteral("AttackLP"), QStringLiteral("AttackLP"));
-    for (int i = 0; i < 5; ++i)
-        addItem(attack, QStringLiteral("Slot1(%1)").arg(i), QStringLiteral("Slot%1").arg(i + 1));
-
-    QMenu *inHand = addMenu(nullptr, QStringLiteral("cardinhand"), QStringLiteral("cardinhand"));
-    addItem(inHand, QStringLiteral("putintrash2"), QStringLiteral("Put in Graveyard"));
-    addItem(inHand, QStringLiteral("putintoplay"), QStringLiteral("Put into Play"));
-    addItem(inHand, QStringLiteral("putintoplayfacedown"),
-            QStringLiteral("Put into Play (Face Down)"));
-    addItem(inHand, QStringLiteral("putintoplayfacedownhoriz"),
-            QStringLiteral("Put into Play (Face Down/Horiz)"));
-    addItem(inHand, QStringLiteral("putontopofdeck"), QStringLiteral("Put on top of Deck"));
-    addItem(inHand, QStringLiteral("RemoveFromGameFromHand"), QStringLiteral("Remove from Game"));
-    addItem(inHand, QStringLiteral("ShowHand"), QStringLiteral("Show Hand "));
-
-    QMenu *hp = addMenu(nullptr, QStringLiteral("HP"), QStringLiteral("HP"));
-    addItem(hp, QStringLiteral("HPCustom"), QStringLiteral("Custom..."));
-    for (int amount : LpSteps)
-        addItem(hp, hpItemName(false, amount), QStringLiteral("Subtract %1").arg(amount));
-    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
-        addItem(hp, hpItemName(true, *it), QStringLiteral("Add %1").arg(*it));
-    addItem(hp, QStringLiteral("ShowCalc2"), QStringLiteral("Calculator"));
-
-    QMenu *field = addMenu(nullptr, QStringLiteral("PlayField"), QStringLiteral("PlayField"));
-    QMenu *phases = addMenu(field, QStringLiteral("PhaseS"), QStringLiteral("Phases"));
-    addItem(phases, QStringLiteral("PhaseDraw"), QStringLiteral("Draw"));
-    addItem(phases, QStringLiteral("PhaseStandby"), QStringLiteral("Standby"));
-    addItem(phases, QStringLiteral("PhaseMain1"), QStringLiteral("Main 1"));
-    addItem(phases, QStringLiteral("PhaseAttack"), QStringLiteral("Attack"));
-    addItem(phases, QStringLiteral("PhaseMain2"), QStringLiteral("Main 2"));
-    addItem(phases, QStringLiteral("PhaseEnd"), QStringLiteral("End"));
-    QMenu *lp = addMenu(field, QStringLiteral("LP"), QStringLiteral("LP"));
-    addItem(lp, QStringLiteral("LPCustom"), QStringLiteral("Custom..."));
-    for (int amount : LpSteps)
-        addItem(lp, QStringLiteral("LPSub%1").arg(amount),
-                QStringLiteral("Subtract %1").arg(amount));
-    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
-        addItem(lp, QStringLiteral("LPAdd%1").arg(*it), QStringLiteral("Add %1").arg(*it));
-    addItem(lp, QStringLiteral("ShowCalc"), QStringLiteral("Calculator"));
-    addItem(field, QStringLiteral("EndYourTurn"), QStringLiteral("End Your Turn"));
-    addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
-
     // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
-        m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
+    for (const cmd::Name name : {cmd::Lookforopp, cmd::Help, cmd::SubmitLoss})
+        m_ctx.commands.setEnabled(name, false);
     bindCommands();
 }
 
@@ -493,7 +377,7 @@ void MainWindow::applyCommand(const QString &name)
     }
     if (state.caption) {
         // A macro's caption is the user's text: an "&" in it is shown, not taken as a mnemonic.
-        const bool typed = name.startsWith(QStringLiteral("Macro")) && name != u"Macro10";
+        const bool typed = cmd::isMacroItem(name);
         item->setText(typed ? QString(*state.caption).replace(u'&', QStringLiteral("&&"))
                             : *state.caption);
     }
@@ -507,59 +391,57 @@ void MainWindow::connectDuelCommands()
     };
 
     // The menu bar's duel commands.
-    on(QStringLiteral("drawcard"), [&play] { drawCommand(play, false); });
-    on(QStringLiteral("DrawAndShow"), [&play] { drawCommand(play, true); });
-    on(QStringLiteral("shuffle"), [&play] { shuffleCommand(play); });
-    on(QStringLiteral("searchdeck"), [&play] { lookAtZone(play, ZoneToView::Deck); });
-    on(QStringLiteral("ViewXCards"), [&play] { viewTopCards(play); });
-    on(QStringLiteral("SearchFusionDeck"), [&play] { lookAtZone(play, ZoneToView::Fusion); });
-    on(QStringLiteral("SearchTrash"), [&play] { lookAtZone(play, ZoneToView::Graveyard); });
-    on(QStringLiteral("SearchOppGraveyard"), [&play] { searchOppGraveyard(play); });
-    on(QStringLiteral("DiscardRandom"), [&play] { discardAtRandom(play); });
-    on(QStringLiteral("ShowHand2"), [&play] { showHand(play); });
+    on(cmd::DrawCard, [&play] { drawCommand(play, false); });
+    on(cmd::DrawAndShow, [&play] { drawCommand(play, true); });
+    on(cmd::Shuffle, [&play] { shuffleCommand(play); });
+    on(cmd::SearchDeck, [&play] { lookAtZone(play, ZoneToView::Deck); });
+    on(cmd::ViewXCards, [&play] { viewTopCards(play); });
+    on(cmd::SearchFusionDeck, [&play] { lookAtZone(play, ZoneToView::Fusion); });
+    on(cmd::SearchTrash, [&play] { lookAtZone(play, ZoneToView::Graveyard); });
+    on(cmd::SearchOppGraveyard, [&play] { searchOppGraveyard(play); });
+    on(cmd::DiscardRandom, [&play] { discardAtRandom(play); });
+    on(cmd::ShowHand2, [&play] { showHand(play); });
 
     // The hand's menu acts on the selected row.
-    onHandRow(QStringLiteral("putintrash2"), putHandCardInGraveyard);
-    onHandRow(QStringLiteral("putontopofdeck"), putHandCardOnTopOfDeck);
-    onHandRow(QStringLiteral("RemoveFromGameFromHand"), removeHandCardFromGame);
-    const std::pair<const char *, PlayMode> plays[] = {
-        {"putintoplay", PlayMode::FaceUp},
-        {"putintoplayfacedown", PlayMode::FaceDown},
-        {"putintoplayfacedownhoriz", PlayMode::FaceDownSideways},
+    onHandRow(cmd::PutInTrash2, putHandCardInGraveyard);
+    onHandRow(cmd::PutOnTopOfDeck, putHandCardOnTopOfDeck);
+    onHandRow(cmd::RemoveFromGameFromHand, removeHandCardFromGame);
+    const std::pair<cmd::Name, PlayMode> plays[] = {
+        {cmd::PutIntoPlay, PlayMode::FaceUp},
+        {cmd::PutIntoPlayFaceDown, PlayMode::FaceDown},
+        {cmd::PutIntoPlayFaceDownHoriz, PlayMode::FaceDownSideways},
     };
     // Not structured bindings: clang before 16 cannot capture one.
     for (const auto &entry : plays)
-        on(QString::fromLatin1(entry.first),
-           [this, mode = entry.second] { playHandRow(m_hand->selectedRow(), mode); });
-    on(QStringLiteral("ShowHand"), [&play] { showHand(play); });
+        on(entry.first, [this, mode = entry.second] { playHandRow(m_hand->selectedRow(), mode); });
+    on(cmd::ShowHand, [&play] { showHand(play); });
 
     // The table card's menu acts on the active card.
-    const std::pair<const char *, void (*)(TablePlay &)> cardCommands[] = {
-        {"putintrash", putTableCardInGraveyard},
-        {"ReturnToHand2", returnTableCardToHand},
-        {"RemoveFromGameFromPlay", removeTableCardFromGame},
-        {"AddCounter", AddCounter},
-        {"RemoveCounter", RemoveCounter},
-        {"FlipCardOver", FlipCardOver},
-        {"TurnCardHorizontal", TurnCardHorizontal},
-        {"ChangeOwnership", ChangeOwnership},
-        {"AttackLP", AttackLP},
+    const std::pair<cmd::Name, void (*)(TablePlay &)> cardCommands[] = {
+        {cmd::PutInTrash, putTableCardInGraveyard},
+        {cmd::ReturnToHand2, returnTableCardToHand},
+        {cmd::RemoveFromGameFromPlay, removeTableCardFromGame},
+        {cmd::AddCounter, AddCounter},
+        {cmd::RemoveCounter, RemoveCounter},
+        {cmd::FlipCardOver, FlipCardOver},
+        {cmd::TurnCardHorizontal, TurnCardHorizontal},
+        {cmd::ChangeOwnership, ChangeOwnership},
+        {cmd::AttackLP, AttackLP},
     };
     for (const auto &entry : cardCommands)
-        on(QString::fromLatin1(entry.first), [&play, command = entry.second] { command(play); });
+        on(entry.first, [&play, command = entry.second] { command(play); });
     for (int column = 1; column <= 5; ++column)
-        on(QStringLiteral("Slot1(%1)").arg(column - 1),
-           [&play, column] { attackSlot(play, column); });
-    on(QStringLiteral("ChangePlayField"), [this] { emit settingsWindowRequested(); });
+        on(cmd::attackSlotItem(column), [&play, column] { attackSlot(play, column); });
+    on(cmd::ChangePlayField, [this] { emit settingsWindowRequested(); });
 
     // Life points, phases, the end of the turn, the die and the coin.
     for (const LifePointItem &item : lifePointItems())
         on(item.name, [&play, amount = item.amount] { stepLifePoints(play, amount); });
-    for (const char *item : {"HPCustom", "LPCustom"})
-        on(QString::fromLatin1(item), [&play] { customLifePoints(play); });
+    for (const cmd::Name item : {cmd::HPCustom, cmd::LPCustom})
+        on(item, [&play] { customLifePoints(play); });
     // The calculator is not modal: one window, raised again when asked for again.
-    for (const char *item : {"ShowCalc", "ShowCalc2"})
-        on(QString::fromLatin1(item), [this] {
+    for (const cmd::Name item : {cmd::ShowCalc, cmd::ShowCalc2})
+        on(item, [this] {
             if (!m_calc)
                 m_calc = new CalcWindow(m_ctx.tablePlay, m_ctx.LanguageName, this);
             m_calc->show();
@@ -569,20 +451,20 @@ void MainWindow::connectDuelCommands()
     for (qint16 phase = 1; phase < PhaseCount; ++phase)
         on(QString::fromLatin1(Phases[size_t(phase - 1)].item),
            [&play, phase] { JumpPhase(play, phase); });
-    on(QStringLiteral("NextPhase"), [&play] { nextPhase(play); });
-    for (const char *item : {"End_Turn", "EndYourTurn"})
-        on(QString::fromLatin1(item), [&play] { endTurn(play); });
-    on(QStringLiteral("RollDice"), [&play] { rollDie(play); });
-    on(QStringLiteral("flipcoin"), [this] { m_ctx.coin.flipcoin(); });
+    on(cmd::NextPhase, [&play] { nextPhase(play); });
+    for (const cmd::Name item : {cmd::EndTurn, cmd::EndYourTurn})
+        on(item, [&play] { endTurn(play); });
+    on(cmd::RollDice, [&play] { rollDie(play); });
+    on(cmd::FlipCoin, [this] { m_ctx.coin.flipcoin(); });
 
     // The resets ask first; then the deck editor opens (locked after a soft reset).
-    on(QStringLiteral("ResetGame"), [this] {
+    on(cmd::ResetGame, [this] {
         if (ResetGame(m_ctx))
             deckMaker().showEditor();
     });
     // The editor comes up although the opponent stays connected, also in a duel begun from the
     // command line that never showed it.
-    on(QStringLiteral("SoftReset"), [this] {
+    on(cmd::SoftReset, [this] {
         if (SoftReset(m_ctx))
             deckMaker().showLocked();
     });
@@ -594,14 +476,14 @@ void MainWindow::connectDuelCommands()
     connect(m_hand, &HandListView::cardDoubleClicked, this,
             [this](int row) { playHandRow(row, PlayMode::FaceUp); });
     connect(m_hand, &HandListView::menuRequested, this,
-            [this](QPoint at) { popUp(QStringLiteral("cardinhand"), at); });
+            [this](QPoint at) { popUp(cmd::CardInHand, at); });
     connect(m_hand, &HandListView::viewCardDropped, this, [this] { m_ctx.viewer.putIntoHand(); });
 
     // The play surface's menus and drops.
     connect(m_table, &TableView::cardMenuRequested, this,
-            [this](int, QPoint at) { popUp(QStringLiteral("CardInPlay"), at); });
+            [this](int, QPoint at) { popUp(cmd::CardInPlay, at); });
     connect(m_table, &TableView::surfaceMenuRequested, this,
-            [this](QPoint at) { popUp(QStringLiteral("PlayField"), at); });
+            [this](QPoint at) { popUp(cmd::PlayField, at); });
     connect(m_table, &TableView::handCardDropped, this, [this](const QString &name, bool faceDown) {
         const int row = m_hand->selectedRow();
         if (row >= 0 && m_hand->item(row)->text() == name)
@@ -615,20 +497,20 @@ void MainWindow::connectGameMenu()
 {
     m_connectWindow = new ConnectWindow(m_ctx, this);
     m_listenWindow = new ListenWindow(m_ctx, this);
-    connect(action(QStringLiteral("connect2")), &QAction::triggered, this,
+    connect(action(cmd::Connect2), &QAction::triggered, this,
             [this] { openDuelWindow(ConnectionWindow::Connect); });
-    connect(action(QStringLiteral("Listenwindow2")), &QAction::triggered, this,
+    connect(action(cmd::Listenwindow2), &QAction::triggered, this,
             [this] { openDuelWindow(ConnectionWindow::Listen); });
     // A duel under way cannot be started again: the items follow the connection each time the
     // menu opens.
-    connect(menu(QStringLiteral("game")), &QMenu::aboutToShow, this, [this] {
+    connect(menu(cmd::GameMenu), &QMenu::aboutToShow, this, [this] {
         const bool free = !m_ctx.session.opponentConnected();
-        for (const char *item : {"connect2", "Listenwindow2"})
-            m_ctx.commands.setEnabled(QString::fromLatin1(item), free);
+        for (const cmd::Name item : {cmd::Connect2, cmd::Listenwindow2})
+            m_ctx.commands.setEnabled(item, free);
     });
 
     DuelConnection &connection = m_ctx.connection;
-    connect(action(QStringLiteral("SendWatcherAway")), &QAction::triggered, &connection,
+    connect(action(cmd::SendWatcherAway), &QAction::triggered, &connection,
             &DuelConnection::sendWatcherAway);
     // Who watches is always in sight, beside the menus, where it takes no room from the table.
     auto *watching = new QLabel(menuBar());
@@ -667,7 +549,7 @@ void MainWindow::openDuelWindow(ConnectionWindow which)
     if (other->isVisible()) {
         other->close();
         // Its close step opened the table's menu again; it stays closed while a window is up.
-        m_ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
+        m_ctx.commands.setEnabled(cmd::GamePlay, false);
     }
     shown->show();
     shown->raise();
@@ -686,7 +568,7 @@ void MainWindow::onHandRow(const QString &item, void (*command)(TablePlay &, int
 void MainWindow::playHandRow(int row, PlayMode mode)
 {
     // The double-click and the drop go where the hand's menu may go.
-    if (row >= 0 && effectivelyEnabled(QStringLiteral("cardinhand")))
+    if (row >= 0 && effectivelyEnabled(cmd::CardInHand))
         playFromHand(m_ctx.tablePlay, row, mode);
 }
 
@@ -837,7 +719,7 @@ void MainWindow::setChatAlpha(quint8 alpha)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_text1->viewport() && event->type() == QEvent::MouseButtonPress) {
-        QMenu *hp = menu(QStringLiteral("HP"));
+        QMenu *hp = menu(cmd::HP);
         if (hp->isEnabled())
             hp->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
