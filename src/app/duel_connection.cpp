@@ -1,5 +1,6 @@
 #include "duel_connection.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
 #include "base/local_user.h"
@@ -26,8 +27,6 @@ namespace tavlora {
 
 namespace {
 const QString Game = QStringLiteral("Game");
-const QString GamePlay = QStringLiteral("gameplay");
-const QString SendWatcherAway = QStringLiteral("SendWatcherAway");
 // How much of a peer's name the window shows.
 constexpr qsizetype ShownNameLength = 40;
 // At most one line a minute says that callers were turned away, however many call.
@@ -54,9 +53,8 @@ QString peerName(QStringView text)
 
 } // namespace
 
-const QStringList DuelConnection::WatchLockedMenus = {
-    QStringLiteral("gameplay"), QStringLiteral("game"), QStringLiteral("cardinhand"),
-    QStringLiteral("CardInPlay"), QStringLiteral("ChangeOwnership")};
+const QStringList DuelConnection::WatchLockedMenus = {cmd::GamePlay, cmd::GameMenu, cmd::CardInHand,
+                                                      cmd::CardInPlay, cmd::ChangeOwnership};
 
 DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile,
                                Dispatcher &dispatcher, Clock &clock, QObject *parent)
@@ -98,14 +96,14 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
             watcherConnected();
         else
             watcherDisconnected();
-        m_play.commands.setEnabled(SendWatcherAway, up && !m_session.WatcherMode());
+        m_play.commands.setEnabled(cmd::SendWatcherAway, up && !m_session.WatcherMode());
         emit watchingChanged(watchingCaption());
     });
     connect(&session, &Session::watcherTurnedAway, this, &DuelConnection::watcherTurnedAway);
     connect(&session, &Session::peerNotReading, this, &DuelConnection::peerNotReading);
     connect(&session, &Session::connectTimedOut, this,
             [this] { emit connectStatusChanged(ConnectionText::TimedOut); });
-    m_play.commands.setEnabled(SendWatcherAway, false);
+    m_play.commands.setEnabled(cmd::SendWatcherAway, false);
 }
 
 bool DuelConnection::mayOpen(ConnectionWindow window)
@@ -119,7 +117,7 @@ bool DuelConnection::mayOpen(ConnectionWindow window)
     // A watcher needs no deck: connecting as a duellist asks for one when the button is pressed.
     if (window == ConnectionWindow::Listen && !deckInPlay())
         return false;
-    m_play.commands.setEnabled(GamePlay, false);
+    m_play.commands.setEnabled(cmd::GamePlay, false);
     return true;
 }
 
@@ -153,7 +151,7 @@ void DuelConnection::stopListening(bool windowClosed)
         return; // the duel has begun: the window only hides
     m_session.stop();
     if (windowClosed)
-        m_play.commands.setEnabled(GamePlay, true);
+        m_play.commands.setEnabled(cmd::GamePlay, true);
     emit listenStatusChanged(windowClosed ? ConnectionText::QuitListen
                                           : ConnectionText::QuitListening);
 }
@@ -193,7 +191,7 @@ void DuelConnection::connectWindowClosed()
     if (m_session.opponentConnected() || m_session.watcherConnected())
         return; // the duel has begun: the window only hides
     m_session.stop();
-    m_play.commands.setEnabled(GamePlay, true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
 }
 
 void DuelConnection::SetWatchMode(bool on)
@@ -259,8 +257,8 @@ void DuelConnection::enableDuelMenus()
 {
     m_session.stopConnectTimer();
     emit hideWindows();
-    m_play.commands.setEnabled(GamePlay, true);
-    m_play.commands.setEnabled(QStringLiteral("HP"), true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
+    m_play.commands.setEnabled(cmd::HP, true);
 }
 
 void DuelConnection::opponentConnected()
@@ -273,7 +271,7 @@ void DuelConnection::opponentConnected()
                                      QString::number(ProtocolVersion));
     } else {
         emit pageRequested(QStringLiteral("whosonline.php"), m_play.user.UserName);
-        m_play.commands.setEnabled(QStringLiteral("HP"), true);
+        m_play.commands.setEnabled(cmd::HP, true);
     }
     m_play.log.AddToLog(deckLoadedLine(), Game, true);
     for (int i = 0; i < (host ? 3 : 2); ++i)
@@ -281,7 +279,7 @@ void DuelConnection::opponentConnected()
     m_session.stopConnectTimer();
     m_play.logPlayer(QStringLiteral(" shuffled the deck"));
     emit hideWindows();
-    m_play.commands.setEnabled(GamePlay, true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
     m_session.listenForWatcher();
 }
 
@@ -292,7 +290,7 @@ void DuelConnection::opponentDisconnected()
         m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);
         m_logFile.DuelLogging = false;
     }
-    m_play.commands.setEnabled(GamePlay, false);
+    m_play.commands.setEnabled(cmd::GamePlay, false);
 }
 
 void DuelConnection::watcherConnected()

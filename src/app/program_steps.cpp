@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "base/command_names.h"
 #include "base/version.h"
 #include "chat/chat_input.h"
 #include "table/field_actions.h"
@@ -39,8 +40,8 @@ void clearPanels(AppContext &ctx)
 
 void closeTableMenus(Commands &commands)
 {
-    commands.setEnabled(QStringLiteral("gameplay"), false);
-    commands.setEnabled(QStringLiteral("HP"), false);
+    commands.setEnabled(cmd::GamePlay, false);
+    commands.setEnabled(cmd::HP, false);
 }
 } // namespace
 
@@ -50,18 +51,18 @@ QString startUpState(AppContext &ctx)
     ctx.duel.setOpponentName(DuelState::NoOpponent);
     ctx.log.clear();
     ctx.ChatDocked = true;
-    ctx.commands.setVisible(QStringLiteral("VerifyUsername"), false);
-    ctx.commands.setVisible(QStringLiteral("SubmitLoss"), false);
+    ctx.commands.setVisible(cmd::VerifyUsername, false);
+    ctx.commands.setVisible(cmd::SubmitLoss, false);
     ctx.logFile.DuelLogName = startupDuelLogName(ctx);
 
-    ctx.commands.setVisible(QStringLiteral("HP"), false);
+    ctx.commands.setVisible(cmd::HP, false);
     ctx.duel.setMyLP(DuelState::StartingLP);
     ctx.duel.setOppLP(DuelState::StartingLP);
 
     const QString firsttime = readStartupSettings(ctx);
     setMacroCaptions(ctx.commands, ctx.Macros);
 
-    ctx.commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
+    ctx.commands.setEnabled(cmd::SearchFusionDeck, false);
     ctx.table.createEmptyZones();
     ctx.session.setMode(ConnectionMode::Alone);
     closeTableMenus(ctx.commands);

@@ -50,16 +50,10 @@ QVector<LifePointItem> lifePointItems()
 {
     QVector<LifePointItem> items;
     for (const int amount : {10, 25, 50, 100, 200, 500, 1000}) {
-        const QString n = QString::number(amount);
-        // The HP menu's names grew one by one and do not follow one pattern.
-        const QString add = amount == 25 ? QStringLiteral("Add25") : QStringLiteral("add") + n;
-        const QString sub = amount == 25                     ? QStringLiteral("Subtract25")
-                            : amount == 200 || amount == 500 ? QStringLiteral("sub") + n
-                                                             : QStringLiteral("Sub") + n;
-        items.append({add, amount});
-        items.append({sub, -amount});
-        items.append({QStringLiteral("LPAdd") + n, amount});
-        items.append({QStringLiteral("LPSub") + n, -amount});
+        items.append({cmd::hpItem(true, amount), amount});
+        items.append({cmd::hpItem(false, amount), -amount});
+        items.append({cmd::lpItem(true, amount), amount});
+        items.append({cmd::lpItem(false, amount), -amount});
     }
     return items;
 }

@@ -1,5 +1,6 @@
 #include "field_actions.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
 #include "base/local_user.h"
@@ -37,10 +38,7 @@ constexpr int HandDropMinTop = 5700;
 // Names longer than this scroll while the card is held; the caption shows this many characters.
 constexpr int ScrollWidth = 9;
 
-QString attackSlotItem(int column)
-{
-    return QStringLiteral("Slot1(%1)").arg(column - 1);
-}
+using cmd::attackSlotItem;
 
 // The card as the opponent may read it in the log: a face-down card by neither name nor set.
 QString seenRef(const CardRecord &card)
@@ -219,16 +217,15 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
     };
     for (int column = 1; column <= 5; ++column)
         menu.setVisible(attackSlotItem(column), false);
-    showAll({QStringLiteral("AttackMenu"), QStringLiteral("RemoveCounter"),
-             QStringLiteral("AddCounter"), QStringLiteral("putintrash"),
-             QStringLiteral("ReturnToHand2"), QStringLiteral("FlipCardOver"),
-             QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("TurnCardHorizontal")},
+    showAll({cmd::AttackMenu, cmd::RemoveCounter, cmd::AddCounter, cmd::PutInTrash,
+             cmd::ReturnToHand2, cmd::FlipCardOver, cmd::RemoveFromGameFromPlay,
+             cmd::TurnCardHorizontal},
             false);
-    menu.setVisible(QStringLiteral("ChangeOwnership"), true);
+    menu.setVisible(cmd::ChangeOwnership, true);
 
     const CardRecord &card = entryOf(play, n);
     if (IsWholeNumber(card.level) && card.controlled && !card.faceDown) {
-        menu.setVisible(QStringLiteral("AttackMenu"), true);
+        menu.setVisible(cmd::AttackMenu, true);
         for (int column = 1; column <= 5; ++column) {
             const QString target = attackTarget(play, column);
             if (target.isEmpty())
@@ -236,21 +233,18 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
             menu.setCaption(attackSlotItem(column), target);
             menu.setVisible(attackSlotItem(column), true);
         }
-        menu.setCaption(QStringLiteral("AttackLP"),
-                        play.duel.OpponentName() + QStringLiteral("`s LP"));
+        menu.setCaption(cmd::AttackLP, play.duel.OpponentName() + QStringLiteral("`s LP"));
     }
     // What a face-down or face-up card offers; the opponent's cards show these too, but the
     // commands do nothing on them.
-    showAll({QStringLiteral("putintrash"), QStringLiteral("FlipCardOver")}, true);
+    showAll({cmd::PutInTrash, cmd::FlipCardOver}, true);
     if (!card.faceDown)
-        menu.setVisible(QStringLiteral("AddCounter"), true);
+        menu.setVisible(cmd::AddCounter, true);
     if (card.counters > 0)
-        menu.setVisible(QStringLiteral("RemoveCounter"), true);
+        menu.setVisible(cmd::RemoveCounter, true);
     if (card.controlled)
-        showAll({QStringLiteral("putintrash"), QStringLiteral("ReturnToHand2"),
-                 QStringLiteral("AddCounter"), QStringLiteral("RemoveCounter"),
-                 QStringLiteral("FlipCardOver"), QStringLiteral("TurnCardHorizontal"),
-                 QStringLiteral("RemoveFromGameFromPlay")},
+        showAll({cmd::PutInTrash, cmd::ReturnToHand2, cmd::AddCounter, cmd::RemoveCounter,
+                 cmd::FlipCardOver, cmd::TurnCardHorizontal, cmd::RemoveFromGameFromPlay},
                 true);
 }
 
