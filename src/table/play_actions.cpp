@@ -233,10 +233,4 @@ void FreeZone(TableState &table, int n)
         table.setZoneGrid(entry.row, entry.column, -1);
 }
 
-QString twipText(double value)
-{
-    // Seven significant digits, as a single-precision number prints.
-    return QString::number(double(float(value)), 'g', 7);
-}
-
 } // namespace tavlora
