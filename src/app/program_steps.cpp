@@ -5,6 +5,7 @@
 #include "base/command_names.h"
 #include "base/version.h"
 #include "chat/chat_input.h"
+#include "net/protocol.h"
 #include "table/field_actions.h"
 
 namespace tavlora {
@@ -103,7 +104,7 @@ void softResetState(AppContext &ctx)
     const QString &name = ctx.user.UserName;
     ctx.log.clearCardLinks();
     ctx.duel.setMyLP(DuelState::StartingLP);
-    ctx.sender.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
+    ctx.sender.SendToOpponent(wire::encode(wire::LifePoints{DuelState::StartingLP}));
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
     ctx.duel.setDrawCount(0);
     // The reset is this player's own: its cards leave both tables, and the opponent's stay on
@@ -113,7 +114,7 @@ void softResetState(AppContext &ctx)
     // The whole deck comes back into this player's pile: the opponent lets go of the cards of
     // it that crossed into its hand, graveyard or pile. A code a peer that does not know it
     // ignores.
-    ctx.sender.SendToOpponent(QStringLiteral("sr~"));
+    ctx.sender.SendToOpponent(wire::encode(wire::SoftReset{}));
     ctx.table.createEmptyZones(opponents);
     // The table's entries come back with the first card put down (EnsureTableSlot).
     if (opponents.isEmpty())

@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "cards/file_util.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "table/table_play.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace tavlora {
 void setLifePoints(TablePlay &play, qint16 value, const QString &line)
 {
     play.duel.setMyLP(value);
-    play.sender.SendToOpponent(QStringLiteral("nl~") + QString::number(value));
+    play.sender.SendToOpponent(wire::encode(wire::LifePoints{value}));
     play.logPlayer(line);
 }
 
@@ -96,7 +97,7 @@ void JumpPhase(TablePlay &play, qint16 phase)
     play.duel.setCurrentPhase(phase);
     if (isPhase(phase))
         play.logPlayer(QString::fromLatin1(Phases[size_t(phase - 1)].announcement));
-    play.sender.SendToOpponent(QStringLiteral("cp~") + QString::number(phase));
+    play.sender.SendToOpponent(wire::encode(wire::Phase{phase}));
     ShowPhase(play.duel);
 }
 
