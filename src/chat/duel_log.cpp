@@ -144,14 +144,13 @@ void DuelLog::receiveChat(const wire::Chat &chat, ChatFrom from)
     const QStringView kept = text.first(std::min<qsizetype>(text.size(), 8 * MaxLineLength));
     const QString who = oneLine(speaker.toString());
     // A received line is never this player's own: a line of the opponent's in this player's
-    // name is the opponent's, and a watcher's line is no duellist's.
+    // name is the opponent's, and a watcher's line is no duellist's. (A watcher's own lines under
+    // the table's name never get here; the one that does is the duellist's word of its arrival.)
     QColor colour;
-    if (from == ChatFrom::Opponent) {
-        if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
-            colour = LogColors::game();
-        else if (speaksFor(who))
-            colour = LogColors::opponent();
-    }
+    if (who.compare(QStringLiteral("Game"), Qt::CaseInsensitive) == 0)
+        colour = LogColors::game();
+    else if (from == ChatFrom::Opponent && speaksFor(who))
+        colour = LogColors::opponent();
     writeLine(oneLine(unescapeChat(kept.toString())), who, false, colour);
 }
 

@@ -271,6 +271,17 @@ TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
         EXPECT_FALSE(cy.ctx.commands.isEnabled(menu)) << menu.toStdString();
     // The watched duellist keeps the blank after the speaker, the other one gets the relay.
     EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game>  Cy is now watching this duel")));
+    {
+        // Under the table's colour, as any line of the table's.
+        const QTextDocument &log = *ann.ctx.log.document();
+        QTextBlock line = log.lastBlock();
+        while (line.isValid() && !line.text().contains(QStringLiteral("Cy is now watching")))
+            line = line.previous();
+        ASSERT_TRUE(line.isValid());
+        QTextCursor speaker(line);
+        speaker.setPosition(line.position() + 2);
+        EXPECT_EQ(speaker.charFormat().foreground().color(), LogColors::game());
+    }
     EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy is now watching this duel")));
     EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
 
