@@ -121,8 +121,13 @@ template <class M> std::optional<Message> numberAndPair(QStringView fields)
     const auto b = wholeNumberOf(pair->second);
     if (!n || !a || !b)
         return std::nullopt;
-    // Parentheses: a place is a double, a whole number always fits it.
-    return M(*n, *a, *b);
+    // Assigned, not braced: a place is a double, and a whole number always fits it.
+    M message{};
+    auto &[number, first, second] = message;
+    number = *n;
+    first = *a;
+    second = *b;
+    return message;
 }
 
 // T, "~" and a card's name and set.
