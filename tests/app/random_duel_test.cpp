@@ -399,7 +399,10 @@ private:
                  if (own.isEmpty())
                      return;
                  const int n = own[pick(int(own.size()))];
-                 const QPoint to(DragGrip.x() + pick(9200), DragGrip.y() + pick(5900));
+                 // One draw per statement: the order must not depend on the compiler.
+                 const int down = pick(5900);
+                 const int across = pick(9200);
+                 const QPoint to(DragGrip.x() + across, DragGrip.y() + down);
                  note(d, QStringLiteral("drags %1 to %2,%3").arg(n).arg(to.x()).arg(to.y()));
                  pressCard(play, n);
                  dragCard(play, n, to);
@@ -490,7 +493,8 @@ private:
             {2, [&] { reorderTop(d); }},
             {3,
              [&] {
-                 const int amount = (pick(2) ? 1 : -1) * (1 + pick(40)) * 50;
+                 const int sign = pick(2) ? 1 : -1;
+                 const int amount = sign * (1 + pick(40)) * 50;
                  note(d, QStringLiteral("LP %1").arg(amount));
                  stepLifePoints(play, amount);
              }},
