@@ -4,6 +4,7 @@
 // every character of what was rendered opens no address but http(s).
 
 #include "fuzz_support.h"
+#include "net/protocol.h"
 
 #include "tests/support/test_support.h"
 
@@ -36,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ctx.log.AddToLog(text, speaker, false);
     else if (way == 1)
         ctx.log.AddToLog(text, speaker, true);
-    else
-        (void)ctx.log.receiveChat(text);
+    else if (const auto parsed = wire::parse(QStringLiteral("ch~") + text); parsed.message)
+        ctx.log.receiveChat(std::get<wire::Chat>(*parsed.message));
 
     const int length = ctx.log.document()->characterCount();
     for (int position = 0; position < length; position += std::max(1, length / 64))

@@ -1,5 +1,6 @@
 #include "duel_connection.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
 #include "base/local_user.h"
@@ -26,37 +27,15 @@ namespace tavlora {
 
 namespace {
 const QString Game = QStringLiteral("Game");
-const QString GamePlay = QStringLiteral("gameplay");
-const QString SendWatcherAway = QStringLiteral("SendWatcherAway");
 // How much of a peer's name the window shows.
 constexpr qsizetype ShownNameLength = 40;
 // At most one line a minute says that callers were turned away, however many call.
 constexpr qint64 TurnedAwayLineSeconds = 60;
 
-// The text before the first ":", or all of it.
-QStringView firstPiece(QStringView text)
-{
-    const qsizetype colon = text.indexOf(u':');
-    return colon < 0 ? text : text.first(colon);
-}
-
-// What a peer calls itself, as one line. The name is kept whole (the frame's cap bounds it): its
-// chat comes under the name as it was given, and a name cut here would not be the opponent's.
-// Where a name is shown or names a file, it is cut there.
-QString peerName(QStringView text)
-{
-    QString name = text.toString();
-    for (QChar &c : name)
-        if (c.unicode() < 0x20)
-            c = u' ';
-    return name;
-}
-
 } // namespace
 
-const QStringList DuelConnection::WatchLockedMenus = {
-    QStringLiteral("gameplay"), QStringLiteral("game"), QStringLiteral("cardinhand"),
-    QStringLiteral("CardInPlay"), QStringLiteral("ChangeOwnership")};
+const QStringList DuelConnection::WatchLockedMenus = {cmd::GamePlay, cmd::GameMenu, cmd::CardInHand,
+                                                      cmd::CardInPlay, cmd::ChangeOwnership};
 
 DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile,
                                Dispatcher &dispatcher, Clock &clock, QObject *parent)
@@ -72,11 +51,11 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     m_opponentLoop.onOverflow = [this](const QString &line) {
         m_play.log.AddToLog(line, Game, false);
     };
-    dispatcher.setHandler(QStringLiteral("mi"), [this](QStringView fields) { handshake(fields); });
+    dispatcher.setHandler<wire::Hello>([this](const wire::Hello &hello) { handshake(hello); });
     // A duellist's watcher names itself on its own connection: the opponent does not rename it.
-    dispatcher.setHandler(QStringLiteral("wi"), [this](QStringView fields) {
+    dispatcher.setHandler<wire::WatcherHello>([this](const wire::WatcherHello &hello) {
         if (!m_session.watcherConnected() || m_session.WatcherMode())
-            setWatcherName(peerName(fields));
+            setWatcherName(hello.name);
     });
 
     connect(&session, &Session::received, this,
@@ -98,14 +77,14 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
             watcherConnected();
         else
             watcherDisconnected();
-        m_play.commands.setEnabled(SendWatcherAway, up && !m_session.WatcherMode());
+        m_play.commands.setEnabled(cmd::SendWatcherAway, up && !m_session.WatcherMode());
         emit watchingChanged(watchingCaption());
     });
     connect(&session, &Session::watcherTurnedAway, this, &DuelConnection::watcherTurnedAway);
     connect(&session, &Session::peerNotReading, this, &DuelConnection::peerNotReading);
     connect(&session, &Session::connectTimedOut, this,
             [this] { emit connectStatusChanged(ConnectionText::TimedOut); });
-    m_play.commands.setEnabled(SendWatcherAway, false);
+    m_play.commands.setEnabled(cmd::SendWatcherAway, false);
 }
 
 bool DuelConnection::mayOpen(ConnectionWindow window)
@@ -119,7 +98,7 @@ bool DuelConnection::mayOpen(ConnectionWindow window)
     // A watcher needs no deck: connecting as a duellist asks for one when the button is pressed.
     if (window == ConnectionWindow::Listen && !deckInPlay())
         return false;
-    m_play.commands.setEnabled(GamePlay, false);
+    m_play.commands.setEnabled(cmd::GamePlay, false);
     return true;
 }
 
@@ -153,7 +132,7 @@ void DuelConnection::stopListening(bool windowClosed)
         return; // the duel has begun: the window only hides
     m_session.stop();
     if (windowClosed)
-        m_play.commands.setEnabled(GamePlay, true);
+        m_play.commands.setEnabled(cmd::GamePlay, true);
     emit listenStatusChanged(windowClosed ? ConnectionText::QuitListen
                                           : ConnectionText::QuitListening);
 }
@@ -193,7 +172,7 @@ void DuelConnection::connectWindowClosed()
     if (m_session.opponentConnected() || m_session.watcherConnected())
         return; // the duel has begun: the window only hides
     m_session.stop();
-    m_play.commands.setEnabled(GamePlay, true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
 }
 
 void DuelConnection::SetWatchMode(bool on)
@@ -259,8 +238,8 @@ void DuelConnection::enableDuelMenus()
 {
     m_session.stopConnectTimer();
     emit hideWindows();
-    m_play.commands.setEnabled(GamePlay, true);
-    m_play.commands.setEnabled(QStringLiteral("HP"), true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
+    m_play.commands.setEnabled(cmd::HP, true);
 }
 
 void DuelConnection::opponentConnected()
@@ -269,11 +248,11 @@ void DuelConnection::opponentConnected()
     m_play.log.AddToLog(ConnectionText::Connected, Game, false);
     if (host) {
         emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
-        m_play.sender.SendToOpponent(QStringLiteral("mi~") + m_play.user.UserName + u':' +
-                                     QString::number(ProtocolVersion));
+        m_play.sender.SendToOpponent(
+            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion}));
     } else {
         emit pageRequested(QStringLiteral("whosonline.php"), m_play.user.UserName);
-        m_play.commands.setEnabled(QStringLiteral("HP"), true);
+        m_play.commands.setEnabled(cmd::HP, true);
     }
     m_play.log.AddToLog(deckLoadedLine(), Game, true);
     for (int i = 0; i < (host ? 3 : 2); ++i)
@@ -281,7 +260,7 @@ void DuelConnection::opponentConnected()
     m_session.stopConnectTimer();
     m_play.logPlayer(QStringLiteral(" shuffled the deck"));
     emit hideWindows();
-    m_play.commands.setEnabled(GamePlay, true);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
     m_session.listenForWatcher();
 }
 
@@ -292,14 +271,14 @@ void DuelConnection::opponentDisconnected()
         m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);
         m_logFile.DuelLogging = false;
     }
-    m_play.commands.setEnabled(GamePlay, false);
+    m_play.commands.setEnabled(cmd::GamePlay, false);
 }
 
 void DuelConnection::watcherConnected()
 {
     if (m_session.WatcherMode()) {
         m_play.logPlayer(ConnectionText::NowWatching);
-        m_play.sender.SendToOpponent(QStringLiteral("wi~") + m_play.user.UserName);
+        m_play.sender.SendToOpponent(wire::encode(wire::WatcherHello{m_play.user.UserName}));
         emit hideWindows();
         return;
     }
@@ -329,23 +308,23 @@ QStringList DuelConnection::watcherStateTransfer() const
         const CardRecord &card = table.TableCards()[n];
         if (card.name.isEmpty())
             continue;
-        const QString t = QString::number(n);
         const QRect &rect = table.slot(n).rect;
-        const QString place = QStringLiteral("mv~%1~%2:%3").arg(t).arg(rect.left()).arg(rect.top());
-        const QString zone = QStringLiteral("m2~%1~%2:%3").arg(t).arg(card.row).arg(card.column);
+        const QString place = wire::encode(wire::Place{n, double(rect.left()), double(rect.top())});
+        const QString zone = wire::encode(wire::ZoneCell{n, card.row, card.column});
+        const QString faceDown = wire::encode(wire::Face{n, true});
         if (card.faceDown) {
-            bodies << QStringLiteral("lc~%1~back:extras").arg(t) << QStringLiteral("fc~%1~1").arg(t)
-                   << place << zone << QStringLiteral("fc~%1~1").arg(t);
+            bodies << wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}) << faceDown
+                   << place << zone << faceDown;
         } else {
-            bodies << QStringLiteral("lc~") + t + u'~' + card.name + u':' + card.set << place
-                   << zone << QStringLiteral("fc~%1~0").arg(t);
+            bodies << wire::encode(wire::PutDown{n, card.name, card.set}) << place << zone
+                   << wire::encode(wire::Face{n, false});
         }
         // The card's side and counters too, or the watcher's table differs from the duel's
         // until the card is next turned or counted.
         if (card.horizontal)
-            bodies << QStringLiteral("vh~%1~1").arg(t);
+            bodies << wire::encode(wire::Side{n, true});
         for (int i = 0; i < card.counters; ++i)
-            bodies << QStringLiteral("ac~") + t;
+            bodies << wire::encode(wire::AddCounter{n});
     }
     return bodies;
 }
@@ -379,33 +358,27 @@ void DuelConnection::watcherMessage(const QString &body)
         m_dispatcher.ProcessMessage(body);
         return;
     }
-    // A duellist takes only chat from its watcher, and its name for the farewell line.
-    const qsizetype tilde = body.indexOf(u'~');
-    if (tilde < 0)
+    // A duellist takes only chat from its watcher, and its name for the farewell line. A chat
+    // body without a speaker is no message: the frames after it are still read.
+    const std::optional<wire::Message> message = wire::parse(body).message;
+    if (!message)
         return;
-    const QString code = body.left(tilde).toLower();
-    const QStringView fields = QStringView(body).sliced(tilde + 1);
-    if (code == u"wi") {
-        watcherNamed(peerName(fields));
+    if (const auto *hello = std::get_if<wire::WatcherHello>(&*message)) {
+        watcherNamed(hello->name);
         return;
     }
-    if (code != u"ch")
-        return;
-    const qsizetype open = fields.indexOf(u'<');
-    const qsizetype close = fields.indexOf(u'>');
-    if (open < 0 || close <= open)
-        return; // not a chat line: the frames after it are still read
+    const auto *chat = std::get_if<wire::Chat>(&*message);
     // A watcher's chat may not come under the table's own speaker or a duellist's name.
-    if (m_play.log.speaksFor(fields.sliced(open + 1, close - open - 1).toString()))
+    if (!chat || m_play.log.speaksFor(chat->speaker))
         return; // neither shown nor passed on
-    passOnWatcherChat(body, fields);
+    passOnWatcherChat(body, *chat);
 }
 
-void DuelConnection::passOnWatcherChat(const QString &body, QStringView fields)
+void DuelConnection::passOnWatcherChat(const QString &body, const wire::Chat &chat)
 {
     if (m_session.opponentConnected())
         m_session.relayToOpponent(body);
-    m_play.log.receiveChat(fields, DuelLog::ChatFrom::Watcher);
+    m_play.log.receiveChat(chat, DuelLog::ChatFrom::Watcher);
 }
 
 void DuelConnection::watcherNamed(const QString &name)
@@ -417,12 +390,12 @@ void DuelConnection::watcherNamed(const QString &name)
     setWatcherName(name);
     // No line of a watcher's own comes under the table's name, so this program tells of its
     // arrival, in the words a watching program announces itself with.
-    const QString body = QStringLiteral("ch~<") + Game + QStringLiteral("> ") +
-                         DuelLog::escapeChat(name + ConnectionText::NowWatching);
-    passOnWatcherChat(body, QStringView(body).sliced(3));
+    const wire::Chat chat =
+        wire::chatLine(Game, DuelLog::escapeChat(name + ConnectionText::NowWatching));
+    passOnWatcherChat(wire::encode(chat), chat);
 }
 
-void DuelConnection::handshake(QStringView fields)
+void DuelConnection::handshake(const wire::Hello &hello)
 {
     const ConnectionMode mode = m_session.mode();
     if (mode != ConnectionMode::Host && mode != ConnectionMode::Client)
@@ -433,13 +406,7 @@ void DuelConnection::handshake(QStringView fields)
     if (m_handshakesTaken >= handshakesAllowed)
         return;
     ++m_handshakesTaken;
-    // The name and the version are the first two pieces; a later program may add more after
-    // them, which this one does not read.
-    const QStringView given = firstPiece(fields);
-    const QString name = peerName(given);
-    const QString versionText = given.size() < fields.size()
-                                    ? firstPiece(fields.sliced(given.size() + 1)).toString()
-                                    : QString();
+    const QString &name = hello.name;
     m_play.duel.setOpponentName(name);
     const QDateTime now = m_clock.now();
     m_logFile.DuelLogName =
@@ -447,8 +414,8 @@ void DuelConnection::handshake(QStringView fields)
                              now.time().hour(), now.time().minute(), name);
     m_play.log.AddToLog(QStringLiteral("Your Opponent is ") + name, Game, false);
     qint64 version = 0;
-    if (IsWholeNumber(versionText)) {
-        version = toWholeNumber(versionText);
+    if (hello.version) {
+        version = *hello.version;
         if (version < 5)
             m_play.log.AddToLog(QStringLiteral("I cannot connect to ") + name +
                                     QStringLiteral("`s version. Its too old"),
@@ -459,8 +426,8 @@ void DuelConnection::handshake(QStringView fields)
     }
     // A watcher sees both sides of the handshake; it is no party to it.
     if (mode == ConnectionMode::Client && version >= 1 && !m_session.WatcherMode())
-        m_play.sender.SendToOpponent(QStringLiteral("mi~") + m_play.user.UserName + u':' +
-                                     QString::number(ProtocolVersion));
+        m_play.sender.SendToOpponent(
+            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion}));
 }
 
 } // namespace tavlora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/protocol.h"
+
 #include "net/frame_reader.h"
 #include "net/session.h"
 
@@ -116,11 +118,11 @@ private:
     void watcherConnected();
     void watcherDisconnected();
     void receive(bool fromWatcher, const QByteArray &bytes);
-    void handshake(QStringView fields);
+    void handshake(const wire::Hello &hello);
     void watcherMessage(const QString &body);
     // A watcher's chat line, accepted: passed on to the opponent as it came and written with the
     // blank after the speaker.
-    void passOnWatcherChat(const QString &body, QStringView fields);
+    void passOnWatcherChat(const QString &body, const wire::Chat &chat);
     void watcherNamed(const QString &name);
     void setWatcherName(const QString &name);
     void watcherTurnedAway();

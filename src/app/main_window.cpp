@@ -1,40 +1,30 @@
 #include "main_window.h"
 
-#include "app/about_window.h"
 #include "app/app_context.h"
+#include "app/chat_dock_view.h"
 #include "app/chat_window.h"
-#include "app/connect_window.h"
+#include "app/duel_commands_view.h"
 #include "app/hand_list_view.h"
-#include "app/listen_window.h"
-#include "app/macro_window.h"
+#include "app/menu_commands_view.h"
+#include "app/place_twips.h"
 #include "app/presence_report.h"
 #include "app/program_steps.h"
-#include "app/settings_window.h"
 #include "app/startup.h"
-#include "app/update_window.h"
-#include "app/verify_window.h"
+#include "app/tool_windows_view.h"
+#include "base/command_names.h"
 #include "base/version.h"
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
 #include "cards/file_util.h"
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
-#include "decks/deck_maker_window.h"
-#include "table/calc_window.h"
-#include "table/field_actions.h"
-#include "table/hand_actions.h"
-#include "table/move_actions.h"
-#include "table/play_actions.h"
 #include "table/table_view.h"
-#include "table/view_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTextEdit>
 
 namespace tavlora {
@@ -54,20 +44,6 @@ constexpr PhaseLabel PhaseLabels[] = {
     {"OppTurn", "Opp. Turn", 6720, 855},
 };
 
-constexpr int LpSteps[] = {1000, 500, 200, 100, 50, 25, 10};
-
-// The names the life-point items carry, by amount.
-QString hpItemName(bool add, int amount)
-{
-    if (amount == 25)
-        return add ? QStringLiteral("Add25") : QStringLiteral("Subtract25");
-    const bool lowerSub = amount == 200 || amount == 500;
-    return (add        ? QStringLiteral("add")
-            : lowerSub ? QStringLiteral("sub")
-                       : QStringLiteral("Sub")) +
-           QString::number(amount);
-}
-
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *label = new QLabel(caption, parent);
@@ -85,41 +61,26 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     , m_presence(std::make_unique<PresenceReport>(ctx, browser))
 {
     setObjectName(QStringLiteral("FormA"));
+    m_menus = new MenuCommandsView(*this, m_ctx.commands);
     buildControls();
-    buildMenus();
-    connectDuelCommands();
+    m_tools = new ToolWindowsView(m_ctx, *this, *m_menus);
+    connectMenuItems();
+    new DuelCommandsView(m_ctx, *this, *m_menus, *m_tools);
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(60000);
     connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
-    // The deck editor opens at start-up (or after the update window) and from File > Deck.
-    connect(this, &MainWindow::deckEditorRequested, this, [this] { deckMaker().showEditor(); });
-    connect(action(QStringLiteral("Deck")), &QAction::triggered, this,
-            [this] { deckMaker().openFromMenu(); });
-    connect(action(QStringLiteral("Settings2")), &QAction::triggered, this,
-            &MainWindow::settingsWindowRequested);
-    connectWebWindows();
+    // No presence report while a verification waits for its answer.
+    connect(m_tools, &ToolWindowsView::verificationWaitingChanged, this,
+            [this](bool waiting) { waiting ? m_timer2.stop() : m_timer2.start(); });
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
     connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
-    // The card viewer shows itself when the viewer opens.
-    m_view = new ViewWindow(m_ctx.viewer, this);
-    connectGameMenu();
+    connectWatching();
     // The chat keys (F1..F9, F11) work while the undocked chat window is the active one too.
     for (int i = 1; i <= 10; ++i)
-        m_chatWindow->addAction(action(QStringLiteral("Macro%1").arg(i)));
+        chatWindow()->addAction(action(cmd::macroItem(i)));
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
-        m_connectWindow->close();
-        m_listenWindow->close();
-        if (m_deckMaker)
-            m_deckMaker->close();
-        m_view->close();
-        if (m_calc)
-            m_calc->close();
-        if (m_macroWindow)
-            m_macroWindow->close();
-        for (QWidget *window : std::initializer_list<QWidget *>{m_settings, m_verify, m_update})
-            if (window)
-                window->close();
-        m_chatWindow->closeQuietly();
+        m_tools->closeAll();
+        chatWindow()->closeQuietly();
     });
     setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
                    FormDesign::MinHeight / FormDesign::TwipsPerPixel);
@@ -127,66 +88,6 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
 }
 
 MainWindow::~MainWindow() = default;
-
-namespace {
-// Shows a tool window that is made once, on first use.
-template <typename Window, typename Make> Window *showOnce(QPointer<Window> &window, Make make)
-{
-    if (!window)
-        window = make();
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
-}
-} // namespace
-
-void MainWindow::connectWebWindows()
-{
-    connect(this, &MainWindow::settingsWindowRequested, this, [this] {
-        if (!m_settings) {
-            m_settings = new SettingsWindow(m_ctx, this);
-            connect(m_settings, &SettingsWindow::wallpaperChanged, this, &MainWindow::SetWallpaper);
-            connect(m_settings, &SettingsWindow::chatAlphaChanged, this, &MainWindow::setChatAlpha);
-        }
-        m_settings->open();
-    });
-    const auto verifyWindow = [this] {
-        if (!m_verify) {
-            m_verify = new VerifyWindow(m_ctx, m_secrets, this);
-            // No presence report while a verification waits for its answer.
-            connect(&m_verify->verification(), &Verification::waitingChanged, this,
-                    [this](bool waiting) { waiting ? m_timer2.stop() : m_timer2.start(); });
-        }
-        return m_verify.data();
-    };
-    connect(action(QStringLiteral("VerifyUsername")), &QAction::triggered, this,
-            [this, verifyWindow] { showOnce(m_verify, verifyWindow); });
-    connect(this, &MainWindow::verifyRequested, this,
-            [verifyWindow] { verifyWindow()->startAutoVerify(); });
-    const auto showUpdate = [this] {
-        showOnce(m_update, [this] {
-            auto *window = new UpdateWindow(m_ctx, this);
-            connect(window, &UpdateWindow::deckEditorRequested, this,
-                    &MainWindow::deckEditorRequested);
-            return window;
-        });
-    };
-    connect(this, &MainWindow::updateWindowRequested, this, showUpdate);
-    connect(action(QStringLiteral("CheckForUpdates")), &QAction::triggered, this, showUpdate);
-    connect(action(QStringLiteral("about2")), &QAction::triggered, this,
-            [this] { showOnce(m_about, [this] { return new AboutWindow(this); }); });
-}
-
-void MainWindow::placeTwips(QWidget *widget, int left, int top, int width, int height)
-{
-    constexpr int k = FormDesign::TwipsPerPixel;
-    int w = std::max(0, width / k);
-    // a caption never gets cut off where the user's font is wider than the design's
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        w = std::max(w, label->sizeHint().width());
-    widget->setGeometry(left / k, top / k, w, std::max(0, height / k));
-}
 
 void MainWindow::buildControls()
 {
@@ -251,384 +152,21 @@ void MainWindow::buildControls()
     connect(&m_ctx.table, &TableState::handChanged, this,
             [this] { m_handLabel->setText(m_ctx.table.handCaption()); });
 
-    m_chat = new LogView(m_ctx.log, m_central);
-    m_chat->showLog(true);
-    connect(m_chat, &LogView::doubleClicked, this, &MainWindow::DockChat);
-
-    m_chatText = new QLineEdit(m_central);
-    m_chatText->setObjectName(QStringLiteral("chattext"));
-    placeTwips(m_chatText, 1920, 6600, 7095, 285);
-    m_chatSend = new QPushButton(QStringLiteral("Send"), m_central);
-    m_chatSend->setObjectName(QStringLiteral("chatsend"));
-    placeTwips(m_chatSend, 9000, 6600, 735, 255);
-    connect(m_chatText, &QLineEdit::returnPressed, this, [this] { sendChat(m_chatText); });
-    connect(m_chatSend, &QPushButton::clicked, this, [this] { sendChat(m_chatText); });
-
-    m_chatWindow = new ChatWindow(m_ctx.log, m_ctx.LanguageName, this);
-    connect(m_chatWindow, &ChatWindow::sendRequested, this,
-            [this] { sendChat(m_chatWindow->chatText()); });
-    connect(m_chatWindow->logView(), &LogView::doubleClicked, this, &MainWindow::DockChat);
-    // Closing the undocked window brings the log back into this one rather than out of sight.
-    connect(m_chatWindow, &ChatWindow::closedByUser, this, [this] {
-        if (!m_ctx.ChatDocked && !m_shuttingDown)
-            DockChat();
-    });
+    m_chatDock = new ChatDockView(m_ctx, m_central, this, [this] { FormAResize(); });
 }
 
-QAction *MainWindow::addItem(QMenu *menu, const QString &name, const QString &caption,
-                             const QKeySequence &shortcut)
+void MainWindow::connectMenuItems()
 {
-    auto *item = new QAction(caption, this);
-    item->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        item->setShortcut(shortcut);
-        // Shortcuts work while the menu is hidden too, but only in this window: not while the
-        // deck editor or another window is the active one.
-        item->setShortcutContext(Qt::WindowShortcut);
-        addAction(item);
-    }
-    menu->addAction(item);
-    m_actions.insert(name, item);
-    m_parentOf.insert(name, menu->objectName());
-    m_childrenOf.insert(menu->objectName(), name);
-    return item;
-}
-
-QMenu *MainWindow::addMenu(QMenu *parent, const QString &name, const QString &caption)
-{
-    QMenu *menu = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-    menu->setObjectName(name);
-    menu->menuAction()->setObjectName(name);
-    m_menus.insert(name, menu);
-    if (parent) {
-        m_parentOf.insert(name, parent->objectName());
-        m_childrenOf.insert(parent->objectName(), name);
-    }
-    return menu;
-}
-
-void MainWindow::buildMenus()
-{
-    QMenuBar *bar = menuBar();
-    auto barMenu = [&](const QString &name, const QString &caption) {
-        QMenu *menu = bar->addMenu(caption);
-        menu->setObjectName(name);
-        m_menus.insert(name, menu);
-        return menu;
-    };
-
-    QMenu *file = barMenu(QStringLiteral("File"), QStringLiteral("File"));
-    addItem(file, QStringLiteral("SoftReset"), QStringLiteral("\"Soft\" Reset"));
-    addItem(file, QStringLiteral("ResetGame"), QStringLiteral("Reset Game"));
-    addItem(file, QStringLiteral("Settings2"), QStringLiteral("Settings"));
-    addItem(file, QStringLiteral("VerifyUsername"), QStringLiteral("Verify Username"));
-    addItem(file, QStringLiteral("Deck"), QStringLiteral("Deck"),
-            QKeySequence(QStringLiteral("Ctrl+Z")));
-    connect(addItem(file, QStringLiteral("quit"), QStringLiteral("Quit"),
-                    QKeySequence(QStringLiteral("Ctrl+Q"))),
-            &QAction::triggered, this, &QWidget::close);
-
-    QMenu *game = barMenu(QStringLiteral("game"), QStringLiteral("Game"));
-    addItem(game, QStringLiteral("connect2"), QStringLiteral("Connect"),
-            QKeySequence(QStringLiteral("Ctrl+N")));
-    addItem(game, QStringLiteral("Listenwindow2"), QStringLiteral("Listen"),
-            QKeySequence(QStringLiteral("Ctrl+L")));
-    addItem(game, QStringLiteral("Lookforopp"), QStringLiteral("Look For Opp."));
-    addItem(game, QStringLiteral("SendWatcherAway"), QStringLiteral("Send the watcher away"));
-
-    QMenu *chat = barMenu(QStringLiteral("ChatCommands"), QStringLiteral("Chat"));
-    for (int i = 1; i <= 9; ++i) {
-        QAction *macro = addItem(chat, QStringLiteral("Macro%1").arg(i), QString(),
-                                 QKeySequence(QStringLiteral("F%1").arg(i)));
-        connect(macro, &QAction::triggered, this,
+    connect(action(cmd::Quit), &QAction::triggered, this, &QWidget::close);
+    for (int i = 1; i <= 9; ++i)
+        connect(action(cmd::macroItem(i)), &QAction::triggered, this,
                 [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
-    }
-    QAction *editMacros = addItem(chat, QStringLiteral("Macro10"), QStringLiteral("Edit Macros"),
-                                  QKeySequence(QStringLiteral("F11")));
-    connect(editMacros, &QAction::triggered, this, [this] {
-        if (!m_macroWindow)
-            m_macroWindow = new MacroWindow(m_ctx, this);
-        m_macroWindow->show();
-        m_macroWindow->raise();
-        m_macroWindow->activateWindow();
-    });
-
-    QMenu *gameplay = barMenu(QStringLiteral("gameplay"), QStringLiteral("GamePlay"));
-    QMenu *handPlay =
-        addMenu(gameplay, QStringLiteral("HandGamePlay"), QStringLiteral("Hand Gameplay"));
-    addItem(handPlay, QStringLiteral("DiscardRandom"),
-            QStringLiteral("Discard Card at Random from Hand"));
-    addItem(handPlay, QStringLiteral("ShowHand2"), QStringLiteral("Show Hand"));
-    QMenu *deckPlay =
-        addMenu(gameplay, QStringLiteral("DeckGamePlay"), QStringLiteral("Decks Gameplay"));
-    addItem(deckPlay, QStringLiteral("shuffle"), QStringLiteral("Shuffle Deck"),
-            QKeySequence(QStringLiteral("Ctrl+S")));
-    addItem(deckPlay, QStringLiteral("searchdeck"), QStringLiteral("Search Deck"));
-    addItem(deckPlay, QStringLiteral("ViewXCards"), QStringLiteral("View Top of the Deck"));
-    addItem(gameplay, QStringLiteral("NextPhase"), QStringLiteral("Next Phase"),
-            QKeySequence(QStringLiteral("Ctrl+P")));
-    addItem(gameplay, QStringLiteral("drawcard"), QStringLiteral("Draw Card"),
-            QKeySequence(QStringLiteral("Ctrl+D")));
-    addItem(gameplay, QStringLiteral("DrawAndShow"), QStringLiteral("Draw and Show Card"),
-            QKeySequence(QStringLiteral("Ctrl+W")));
-    addItem(gameplay, QStringLiteral("End_Turn"), QStringLiteral("End Turn"),
-            QKeySequence(QStringLiteral("Ctrl+E")));
-    addItem(gameplay, QStringLiteral("flipcoin"), QStringLiteral("Flip Coin"),
-            QKeySequence(QStringLiteral("Ctrl+F")));
-    addItem(gameplay, QStringLiteral("RollDice"), QStringLiteral("Roll 6d Dice"),
-            QKeySequence(QStringLiteral("Ctrl+R")));
-    addItem(gameplay, QStringLiteral("SearchFusionDeck"), QStringLiteral("Search Fusion Deck"),
-            QKeySequence(QStringLiteral("Ctrl+U")));
-    addItem(gameplay, QStringLiteral("SearchTrash"), QStringLiteral("Search Your Graveyard"),
-            QKeySequence(QStringLiteral("Ctrl+G")));
-    addItem(gameplay, QStringLiteral("SearchOppGraveyard"),
-            QStringLiteral("Search Opp. Graveyard"));
-    addItem(gameplay, QStringLiteral("SubmitLoss"), QStringLiteral("Submit Ladder Loss"));
-
-    QMenu *more = barMenu(QStringLiteral("More"), QStringLiteral("More"));
-    addItem(more, QStringLiteral("Help"), QStringLiteral("Help"));
-    addItem(more, QStringLiteral("CheckForUpdates"), QStringLiteral("Check For Updates"));
-    addItem(more, QStringLiteral("about2"), QStringLiteral("About"),
-            QKeySequence(QStringLiteral("Ctrl+A")));
-
-    // Pop-up menus, never in the menu bar.
-    QMenu *inPlay = addMenu(nullptr, QStringLiteral("CardInPlay"), QStringLiteral("CardInPlay"));
-    addItem(inPlay, QStringLiteral("putintrash"), QStringLiteral("Put in Graveyard"));
-    addItem(inPlay, QStringLiteral("ReturnToHand2"), QStringLiteral("Return to Hand"));
-    addItem(inPlay, QStringLiteral("AddCounter"), QStringLiteral("Add Counter"));
-    addItem(inPlay, QStringLiteral("RemoveCounter"), QStringLiteral("Remove Counter"));
-    addItem(inPlay, QStringLiteral("FlipCardOver"), QStringLiteral("Flip Card Over"));
-    addItem(inPlay, QStringLiteral("TurnCardHorizontal"), QStringLiteral("Turn Card Horiz/Vert"));
-    addItem(inPlay, QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("Remove from Game"));
-    addItem(inPlay, QStringLiteral("ChangeOwnership"), QStringLiteral("Change Ownership"));
-    QMenu *attack = addMenu(inPlay, QStringLiteral("AttackMenu"), QStringLiteral("Attack"));
-    addItem(attack, QStringLiteral("AttackLP"), QStringLiteral("AttackLP"));
-    for (int i = 0; i < 5; ++i)
-        addItem(attack, QStringLiteral("Slot1(%1)").arg(i), QStringLiteral("Slot%1").arg(i + 1));
-
-    QMenu *inHand = addMenu(nullptr, QStringLiteral("cardinhand"), QStringLiteral("cardinhand"));
-    addItem(inHand, QStringLiteral("putintrash2"), QStringLiteral("Put in Graveyard"));
-    addItem(inHand, QStringLiteral("putintoplay"), QStringLiteral("Put into Play"));
-    addItem(inHand, QStringLiteral("putintoplayfacedown"),
-            QStringLiteral("Put into Play (Face Down)"));
-    addItem(inHand, QStringLiteral("putintoplayfacedownhoriz"),
-            QStringLiteral("Put into Play (Face Down/Horiz)"));
-    addItem(inHand, QStringLiteral("putontopofdeck"), QStringLiteral("Put on top of Deck"));
-    addItem(inHand, QStringLiteral("RemoveFromGameFromHand"), QStringLiteral("Remove from Game"));
-    addItem(inHand, QStringLiteral("ShowHand"), QStringLiteral("Show Hand "));
-
-    QMenu *hp = addMenu(nullptr, QStringLiteral("HP"), QStringLiteral("HP"));
-    addItem(hp, QStringLiteral("HPCustom"), QStringLiteral("Custom..."));
-    for (int amount : LpSteps)
-        addItem(hp, hpItemName(false, amount), QStringLiteral("Subtract %1").arg(amount));
-    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
-        addItem(hp, hpItemName(true, *it), QStringLiteral("Add %1").arg(*it));
-    addItem(hp, QStringLiteral("ShowCalc2"), QStringLiteral("Calculator"));
-
-    QMenu *field = addMenu(nullptr, QStringLiteral("PlayField"), QStringLiteral("PlayField"));
-    QMenu *phases = addMenu(field, QStringLiteral("PhaseS"), QStringLiteral("Phases"));
-    addItem(phases, QStringLiteral("PhaseDraw"), QStringLiteral("Draw"));
-    addItem(phases, QStringLiteral("PhaseStandby"), QStringLiteral("Standby"));
-    addItem(phases, QStringLiteral("PhaseMain1"), QStringLiteral("Main 1"));
-    addItem(phases, QStringLiteral("PhaseAttack"), QStringLiteral("Attack"));
-    addItem(phases, QStringLiteral("PhaseMain2"), QStringLiteral("Main 2"));
-    addItem(phases, QStringLiteral("PhaseEnd"), QStringLiteral("End"));
-    QMenu *lp = addMenu(field, QStringLiteral("LP"), QStringLiteral("LP"));
-    addItem(lp, QStringLiteral("LPCustom"), QStringLiteral("Custom..."));
-    for (int amount : LpSteps)
-        addItem(lp, QStringLiteral("LPSub%1").arg(amount),
-                QStringLiteral("Subtract %1").arg(amount));
-    for (auto it = std::rbegin(LpSteps); it != std::rend(LpSteps); ++it)
-        addItem(lp, QStringLiteral("LPAdd%1").arg(*it), QStringLiteral("Add %1").arg(*it));
-    addItem(lp, QStringLiteral("ShowCalc"), QStringLiteral("Calculator"));
-    addItem(field, QStringLiteral("EndYourTurn"), QStringLiteral("End Your Turn"));
-    addItem(field, QStringLiteral("ChangePlayField"), QStringLiteral("Change Playfiled"));
-
-    // Items that carry no action yet are shown greyed.
-    for (const char *name : {"Lookforopp", "Help", "SubmitLoss"})
-        m_ctx.commands.setEnabled(QString::fromLatin1(name), false);
-    bindCommands();
 }
 
-void MainWindow::bindCommands()
+void MainWindow::connectWatching()
 {
-    for (const QString &name : m_actions.keys())
-        applyCommand(name);
-    for (const QString &name : m_menus.keys())
-        applyCommand(name);
-    connect(&m_ctx.commands, &Commands::changed, this, &MainWindow::applyCommand);
-}
-
-bool MainWindow::effectivelyEnabled(const QString &name) const
-{
-    for (QString at = name; !at.isEmpty(); at = m_parentOf.value(at)) {
-        if (!m_ctx.commands.isEnabled(at))
-            return false;
-    }
-    return true;
-}
-
-void MainWindow::applyCommand(const QString &name)
-{
-    const CommandState state = m_ctx.commands.state(name);
-    const bool enabled = effectivelyEnabled(name);
-    if (QMenu *m = menu(name)) {
-        m->setEnabled(enabled);
-        m->menuAction()->setEnabled(enabled);
-        m->menuAction()->setVisible(state.visible);
-        if (state.caption)
-            m->setTitle(*state.caption);
-        for (const QString &child : m_childrenOf.values(name))
-            applyCommand(child);
-        return;
-    }
-    QAction *item = action(name);
-    if (!item)
-        return;
-    item->setEnabled(enabled);
-    item->setVisible(state.visible);
-    if (state.checked != item->isChecked()) {
-        item->setCheckable(item->isCheckable() || state.checked);
-        item->setChecked(state.checked);
-    }
-    if (state.caption) {
-        // A macro's caption is the user's text: an "&" in it is shown, not taken as a mnemonic.
-        const bool typed = name.startsWith(QStringLiteral("Macro")) && name != u"Macro10";
-        item->setText(typed ? QString(*state.caption).replace(u'&', QStringLiteral("&&"))
-                            : *state.caption);
-    }
-}
-
-void MainWindow::connectDuelCommands()
-{
-    TablePlay &play = m_ctx.tablePlay;
-    auto on = [this](const QString &item, auto command) {
-        connect(action(item), &QAction::triggered, this, command);
-    };
-
-    // The menu bar's duel commands.
-    on(QStringLiteral("drawcard"), [&play] { drawCommand(play, false); });
-    on(QStringLiteral("DrawAndShow"), [&play] { drawCommand(play, true); });
-    on(QStringLiteral("shuffle"), [&play] { shuffleCommand(play); });
-    on(QStringLiteral("searchdeck"), [&play] { lookAtZone(play, ZoneToView::Deck); });
-    on(QStringLiteral("ViewXCards"), [&play] { viewTopCards(play); });
-    on(QStringLiteral("SearchFusionDeck"), [&play] { lookAtZone(play, ZoneToView::Fusion); });
-    on(QStringLiteral("SearchTrash"), [&play] { lookAtZone(play, ZoneToView::Graveyard); });
-    on(QStringLiteral("SearchOppGraveyard"), [&play] { searchOppGraveyard(play); });
-    on(QStringLiteral("DiscardRandom"), [&play] { discardAtRandom(play); });
-    on(QStringLiteral("ShowHand2"), [&play] { showHand(play); });
-
-    // The hand's menu acts on the selected row.
-    onHandRow(QStringLiteral("putintrash2"), putHandCardInGraveyard);
-    onHandRow(QStringLiteral("putontopofdeck"), putHandCardOnTopOfDeck);
-    onHandRow(QStringLiteral("RemoveFromGameFromHand"), removeHandCardFromGame);
-    const std::pair<const char *, PlayMode> plays[] = {
-        {"putintoplay", PlayMode::FaceUp},
-        {"putintoplayfacedown", PlayMode::FaceDown},
-        {"putintoplayfacedownhoriz", PlayMode::FaceDownSideways},
-    };
-    // Not structured bindings: clang before 16 cannot capture one.
-    for (const auto &entry : plays)
-        on(QString::fromLatin1(entry.first),
-           [this, mode = entry.second] { playHandRow(m_hand->selectedRow(), mode); });
-    on(QStringLiteral("ShowHand"), [&play] { showHand(play); });
-
-    // The table card's menu acts on the active card.
-    const std::pair<const char *, void (*)(TablePlay &)> cardCommands[] = {
-        {"putintrash", putTableCardInGraveyard},
-        {"ReturnToHand2", returnTableCardToHand},
-        {"RemoveFromGameFromPlay", removeTableCardFromGame},
-        {"AddCounter", AddCounter},
-        {"RemoveCounter", RemoveCounter},
-        {"FlipCardOver", FlipCardOver},
-        {"TurnCardHorizontal", TurnCardHorizontal},
-        {"ChangeOwnership", ChangeOwnership},
-        {"AttackLP", AttackLP},
-    };
-    for (const auto &entry : cardCommands)
-        on(QString::fromLatin1(entry.first), [&play, command = entry.second] { command(play); });
-    for (int column = 1; column <= 5; ++column)
-        on(QStringLiteral("Slot1(%1)").arg(column - 1),
-           [&play, column] { attackSlot(play, column); });
-    on(QStringLiteral("ChangePlayField"), [this] { emit settingsWindowRequested(); });
-
-    // Life points, phases, the end of the turn, the die and the coin.
-    for (const LifePointItem &item : lifePointItems())
-        on(item.name, [&play, amount = item.amount] { stepLifePoints(play, amount); });
-    for (const char *item : {"HPCustom", "LPCustom"})
-        on(QString::fromLatin1(item), [&play] { customLifePoints(play); });
-    // The calculator is not modal: one window, raised again when asked for again.
-    for (const char *item : {"ShowCalc", "ShowCalc2"})
-        on(QString::fromLatin1(item), [this] {
-            if (!m_calc)
-                m_calc = new CalcWindow(m_ctx.tablePlay, m_ctx.LanguageName, this);
-            m_calc->show();
-            m_calc->raise();
-            m_calc->activateWindow();
-        });
-    for (qint16 phase = 1; phase < PhaseCount; ++phase)
-        on(QString::fromLatin1(Phases[size_t(phase - 1)].item),
-           [&play, phase] { JumpPhase(play, phase); });
-    on(QStringLiteral("NextPhase"), [&play] { nextPhase(play); });
-    for (const char *item : {"End_Turn", "EndYourTurn"})
-        on(QString::fromLatin1(item), [&play] { endTurn(play); });
-    on(QStringLiteral("RollDice"), [&play] { rollDie(play); });
-    on(QStringLiteral("flipcoin"), [this] { m_ctx.coin.flipcoin(); });
-
-    // The resets ask first; then the deck editor opens (locked after a soft reset).
-    on(QStringLiteral("ResetGame"), [this] {
-        if (ResetGame(m_ctx))
-            deckMaker().showEditor();
-    });
-    // The editor comes up although the opponent stays connected, also in a duel begun from the
-    // command line that never showed it.
-    on(QStringLiteral("SoftReset"), [this] {
-        if (SoftReset(m_ctx))
-            deckMaker().showLocked();
-    });
-
-    // The hand list's mouse.
-    connect(m_hand, &HandListView::cardClicked, this, [this](int row) {
-        ShowCardInfo(m_ctx.table.HandCards()[row + 1], m_ctx.selectedCard);
-    });
-    connect(m_hand, &HandListView::cardDoubleClicked, this,
-            [this](int row) { playHandRow(row, PlayMode::FaceUp); });
-    connect(m_hand, &HandListView::menuRequested, this,
-            [this](QPoint at) { popUp(QStringLiteral("cardinhand"), at); });
-    connect(m_hand, &HandListView::viewCardDropped, this, [this] { m_ctx.viewer.putIntoHand(); });
-
-    // The play surface's menus and drops.
-    connect(m_table, &TableView::cardMenuRequested, this,
-            [this](int, QPoint at) { popUp(QStringLiteral("CardInPlay"), at); });
-    connect(m_table, &TableView::surfaceMenuRequested, this,
-            [this](QPoint at) { popUp(QStringLiteral("PlayField"), at); });
-    connect(m_table, &TableView::handCardDropped, this, [this](const QString &name, bool faceDown) {
-        const int row = m_hand->selectedRow();
-        if (row >= 0 && m_hand->item(row)->text() == name)
-            playHandRow(row, faceDown ? PlayMode::FaceDown : PlayMode::FaceUp);
-    });
-    connect(m_table, &TableView::viewCardDropped, this,
-            [this](bool faceDown) { m_ctx.viewer.putIntoPlay(faceDown); });
-}
-
-void MainWindow::connectGameMenu()
-{
-    m_connectWindow = new ConnectWindow(m_ctx, this);
-    m_listenWindow = new ListenWindow(m_ctx, this);
-    connect(action(QStringLiteral("connect2")), &QAction::triggered, this,
-            [this] { openDuelWindow(ConnectionWindow::Connect); });
-    connect(action(QStringLiteral("Listenwindow2")), &QAction::triggered, this,
-            [this] { openDuelWindow(ConnectionWindow::Listen); });
-    // A duel under way cannot be started again: the items follow the connection each time the
-    // menu opens.
-    connect(menu(QStringLiteral("game")), &QMenu::aboutToShow, this, [this] {
-        const bool free = !m_ctx.session.opponentConnected();
-        for (const char *item : {"connect2", "Listenwindow2"})
-            m_ctx.commands.setEnabled(QString::fromLatin1(item), free);
-    });
-
     DuelConnection &connection = m_ctx.connection;
-    connect(action(QStringLiteral("SendWatcherAway")), &QAction::triggered, &connection,
+    connect(action(cmd::SendWatcherAway), &QAction::triggered, &connection,
             &DuelConnection::sendWatcherAway);
     // Who watches is always in sight, beside the menus, where it takes no room from the table.
     auto *watching = new QLabel(menuBar());
@@ -644,10 +182,6 @@ void MainWindow::connectGameMenu()
                 watching->setText(text);
                 watching->setVisible(!text.isEmpty());
             });
-    connect(&connection, &DuelConnection::hideWindows, this, [this] {
-        m_connectWindow->hide();
-        m_listenWindow->hide();
-    });
     connect(&connection, &DuelConnection::pageRequested, this,
             [this](const QString &page, const QString &userName) {
                 m_browser.load(page == u"whosonline.php"
@@ -656,64 +190,14 @@ void MainWindow::connectGameMenu()
             });
 }
 
-void MainWindow::openDuelWindow(ConnectionWindow which)
-{
-    // The shortcut reaches here while the menu item still looks enabled from before the duel.
-    if (m_ctx.session.opponentConnected() || !m_ctx.connection.mayOpen(which))
-        return;
-    const bool connecting = which == ConnectionWindow::Connect;
-    QWidget *shown = connecting ? static_cast<QWidget *>(m_connectWindow) : m_listenWindow;
-    QWidget *other = connecting ? static_cast<QWidget *>(m_listenWindow) : m_connectWindow;
-    if (other->isVisible()) {
-        other->close();
-        // Its close step opened the table's menu again; it stays closed while a window is up.
-        m_ctx.commands.setEnabled(QStringLiteral("gameplay"), false);
-    }
-    shown->show();
-    shown->raise();
-    shown->activateWindow();
-}
-
-void MainWindow::onHandRow(const QString &item, void (*command)(TablePlay &, int))
-{
-    connect(action(item), &QAction::triggered, this, [this, command] {
-        const int row = m_hand->selectedRow();
-        if (row >= 0)
-            command(m_ctx.tablePlay, row);
-    });
-}
-
-void MainWindow::playHandRow(int row, PlayMode mode)
-{
-    // The double-click and the drop go where the hand's menu may go.
-    if (row >= 0 && effectivelyEnabled(QStringLiteral("cardinhand")))
-        playFromHand(m_ctx.tablePlay, row, mode);
-}
-
-void MainWindow::popUp(const QString &name, QPoint globalPos)
-{
-    if (effectivelyEnabled(name))
-        menu(name)->popup(globalPos);
-}
-
 DeckMakerWindow &MainWindow::deckMaker()
 {
-    if (!m_deckMaker) {
-        m_deckMaker = new DeckMakerWindow(m_ctx.deckEditor, this);
-        connect(m_deckMaker, &DeckMakerWindow::settingsWindowRequested, this,
-                &MainWindow::settingsWindowRequested);
-    }
-    return *m_deckMaker;
+    return m_tools->deckMaker();
 }
 
-QAction *MainWindow::action(const QString &name) const
+ChatWindow *MainWindow::chatWindow() const
 {
-    return m_actions.value(name);
-}
-
-QMenu *MainWindow::menu(const QString &name) const
-{
-    return m_menus.value(name);
+    return m_chatDock->chatWindow();
 }
 
 void MainWindow::startUp()
@@ -784,14 +268,8 @@ void MainWindow::FormAResize()
     placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
                m_layout.surfaceShownHeight);
     placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
-    if (!m_layout.docked)
-        return;
-    placeTwips(m_chatText, FormDesign::SurfaceLeft, m_layout.chattextTop, m_layout.chattextWidth,
-               285);
-    placeTwips(m_chatSend, m_layout.chatsendLeft, m_layout.chatsendTop, 735, 285);
-    placeTwips(m_chat, FormDesign::SurfaceLeft, m_layout.logTop, m_layout.surfaceShownWidth,
-               m_layout.logHeight);
-    m_chat->setVisible(m_layout.logHeight > 0);
+    if (m_layout.docked)
+        m_chatDock->place(m_layout);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -800,44 +278,20 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     FormAResize();
 }
 
-void MainWindow::sendChat(QLineEdit *input)
-{
-    if (SendChat(m_ctx.log, m_ctx.notifier, m_ctx.user, input->text()))
-        input->clear();
-}
-
 void MainWindow::DockChat()
 {
-    const bool docking = !m_ctx.ChatDocked;
-    m_ctx.ChatDocked = docking;
-    for (QWidget *control : std::initializer_list<QWidget *>{m_chat, m_chatSend, m_chatText})
-        control->setVisible(docking);
-    if (docking) {
-        m_chatWindow->logView()->showLog(false);
-        m_chat->showLog(true);
-        FormAResize();
-        m_chatWindow->closeQuietly();
-        m_chat->scrollToEnd();
-    } else {
-        m_chat->showLog(false);
-        m_chatWindow->setAlpha(m_ctx.ChatAlpha);
-        m_chatWindow->show();
-        m_chatWindow->logView()->showLog(true);
-        FormAResize();
-        m_chatWindow->logView()->scrollToEnd();
-    }
+    m_chatDock->DockChat();
 }
 
 void MainWindow::setChatAlpha(quint8 alpha)
 {
-    m_ctx.ChatAlpha = alpha;
-    m_chatWindow->setAlpha(alpha);
+    m_chatDock->setChatAlpha(alpha);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_text1->viewport() && event->type() == QEvent::MouseButtonPress) {
-        QMenu *hp = menu(QStringLiteral("HP"));
+        QMenu *hp = menu(cmd::HP);
         if (hp->isEnabled())
             hp->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
         return true;
@@ -848,6 +302,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::ExitProgram()
 {
     m_shuttingDown = true;
+    m_chatDock->shuttingDown();
     emit closeOtherWindows();
     close();
     QCoreApplication::quit();
@@ -864,6 +319,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_shuttingDown = true;
+    m_chatDock->shuttingDown();
     m_timer2.stop();
     emit closeOtherWindows();
     shutDown(m_ctx);

@@ -2,8 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/startup.h"
+#include "base/command_names.h"
 #include "base/version.h"
 #include "chat/chat_input.h"
+#include "net/protocol.h"
 #include "table/field_actions.h"
 
 namespace tavlora {
@@ -39,8 +41,8 @@ void clearPanels(AppContext &ctx)
 
 void closeTableMenus(Commands &commands)
 {
-    commands.setEnabled(QStringLiteral("gameplay"), false);
-    commands.setEnabled(QStringLiteral("HP"), false);
+    commands.setEnabled(cmd::GamePlay, false);
+    commands.setEnabled(cmd::HP, false);
 }
 } // namespace
 
@@ -50,18 +52,18 @@ QString startUpState(AppContext &ctx)
     ctx.duel.setOpponentName(DuelState::NoOpponent);
     ctx.log.clear();
     ctx.ChatDocked = true;
-    ctx.commands.setVisible(QStringLiteral("VerifyUsername"), false);
-    ctx.commands.setVisible(QStringLiteral("SubmitLoss"), false);
+    ctx.commands.setVisible(cmd::VerifyUsername, false);
+    ctx.commands.setVisible(cmd::SubmitLoss, false);
     ctx.logFile.DuelLogName = startupDuelLogName(ctx);
 
-    ctx.commands.setVisible(QStringLiteral("HP"), false);
+    ctx.commands.setVisible(cmd::HP, false);
     ctx.duel.setMyLP(DuelState::StartingLP);
     ctx.duel.setOppLP(DuelState::StartingLP);
 
     const QString firsttime = readStartupSettings(ctx);
     setMacroCaptions(ctx.commands, ctx.Macros);
 
-    ctx.commands.setEnabled(QStringLiteral("SearchFusionDeck"), false);
+    ctx.commands.setEnabled(cmd::SearchFusionDeck, false);
     ctx.table.createEmptyZones();
     ctx.session.setMode(ConnectionMode::Alone);
     closeTableMenus(ctx.commands);
@@ -102,7 +104,7 @@ void softResetState(AppContext &ctx)
     const QString &name = ctx.user.UserName;
     ctx.log.clearCardLinks();
     ctx.duel.setMyLP(DuelState::StartingLP);
-    ctx.sender.SendToOpponent(QStringLiteral("nl~%1").arg(DuelState::StartingLP));
+    ctx.sender.SendToOpponent(wire::encode(wire::LifePoints{DuelState::StartingLP}));
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
     ctx.duel.setDrawCount(0);
     // The reset is this player's own: its cards leave both tables, and the opponent's stay on
@@ -112,7 +114,7 @@ void softResetState(AppContext &ctx)
     // The whole deck comes back into this player's pile: the opponent lets go of the cards of
     // it that crossed into its hand, graveyard or pile. A code a peer that does not know it
     // ignores.
-    ctx.sender.SendToOpponent(QStringLiteral("sr~"));
+    ctx.sender.SendToOpponent(wire::encode(wire::SoftReset{}));
     ctx.table.createEmptyZones(opponents);
     // The table's entries come back with the first card put down (EnsureTableSlot).
     if (opponents.isEmpty())

@@ -1,5 +1,6 @@
 #include "chat_input.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/local_user.h"
 #include "base/notifier.h"
@@ -34,7 +35,7 @@ void SendMacro(DuelLog &log, const LocalUser &user, const QStringList &macros, i
 void setMacroCaptions(Commands &commands, const QStringList &macros)
 {
     for (int i = 0; i < ChatLimits::MacroCount; ++i)
-        commands.setCaption(QStringLiteral("Macro%1").arg(i + 1), macros.value(i));
+        commands.setCaption(cmd::macroItem(i + 1), macros.value(i));
 }
 
 void saveMacros(const Settings &settings, Commands &commands, QStringList &macros,

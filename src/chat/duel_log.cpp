@@ -104,7 +104,7 @@ void DuelLog::writeLine(const QString &rawText, const QString &rawSpeaker, bool 
     if (!sendAsChat)
         m_file.WriteDuelLog(u'<' + speaker + QStringLiteral("> ") + escaped);
     else
-        m_sender.SendToOpponent(QStringLiteral("ch~<") + speaker + QStringLiteral("> ") + escaped);
+        m_sender.SendToOpponent(wire::encode(wire::chatLine(speaker, escaped)));
     emit lineAdded();
 }
 
@@ -126,13 +126,9 @@ void DuelLog::clearCardLinks()
     m_cardLinks.clear();
 }
 
-bool DuelLog::receiveChat(QStringView fields, ChatFrom from)
+void DuelLog::receiveChat(const wire::Chat &chat, ChatFrom from)
 {
-    const qsizetype textOffset = from == ChatFrom::Watcher ? 1 : 2;
-    const qsizetype open = fields.indexOf(u'<');
-    const qsizetype close = fields.indexOf(u'>');
-    if (open < 0 || close <= open)
-        return false;
+    const qsizetype skipped = from == ChatFrom::Watcher ? 0 : 1;
     const auto oneLine = [](QString text) {
         for (QChar &c : text)
             if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
@@ -142,8 +138,9 @@ bool DuelLog::receiveChat(QStringView fields, ChatFrom from)
     // Cut before unescaping (an escape is at most 8 characters for 1), so a flood of text costs
     // no more than the part of it the log keeps.
     const QStringView speaker =
-        fields.sliced(open + 1, std::min<qsizetype>(close - open - 1, MaxLineLength));
-    const QStringView text = fields.sliced(std::min(close + textOffset, fields.size()));
+        QStringView(chat.speaker).first(std::min<qsizetype>(chat.speaker.size(), MaxLineLength));
+    const QStringView after(chat.afterSpeaker);
+    const QStringView text = after.sliced(std::min(skipped, after.size()));
     const QStringView kept = text.first(std::min<qsizetype>(text.size(), 8 * MaxLineLength));
     const QString who = oneLine(speaker.toString());
     // A received line is never this player's own: a line of the opponent's in this player's
@@ -155,7 +152,6 @@ bool DuelLog::receiveChat(QStringView fields, ChatFrom from)
     else if (from == ChatFrom::Opponent && speaksFor(who))
         colour = LogColors::opponent();
     writeLine(oneLine(unescapeChat(kept.toString())), who, false, colour);
-    return true;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_record.h"
+#include "net/protocol.h"
 
 #include <QObject>
 #include <QStringList>
@@ -47,15 +48,14 @@ public:
     // it watches) or this duellist's watcher.
     enum class ChatFrom { Opponent, Watcher };
 
-    // A received chat line, the fields of its "ch" message: "<" + speaker + "> " + the escaped
-    // text. Written under that speaker and not sent back; false (nothing written) when the
-    // fields lack "<" and then ">". Line breaks and other control characters become blanks, so a
+    // A received chat line: its speaker and the escaped text after it. Written under that
+    // speaker and not sent back. Line breaks and other control characters become blanks, so a
     // peer's line never shows as several lines of the log. The opponent's text starts two
     // characters after the ">" (skipping the blank its program put there); a watcher's one
     // character after it, keeping the blank. The speaker's colour says where the line came from,
     // never what name it gives: a line from the opponent in this player's name shows as the
     // opponent's, and a watcher's line takes no duellist's colour.
-    bool receiveChat(QStringView fields, ChatFrom from = ChatFrom::Opponent);
+    void receiveChat(const wire::Chat &chat, ChatFrom from = ChatFrom::Opponent);
 
     // Whether a speaker name is reserved: the program's own "Game", this player's name or the
     // opponent's, compared in any case and with every "*" removed (a verified name carries "**").

@@ -1,5 +1,6 @@
 #include "deck_loader.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
 #include "base/local_user.h"
@@ -74,7 +75,7 @@ DeckLoadResult LoadDeckIntoQ(const DeckPlay &play, DeckList &list,
         renumberDeck(table, mode == ConnectionMode::Client);
 
     if (result.fusion > 0)
-        play.commands.setEnabled(QStringLiteral("SearchFusionDeck"), true);
+        play.commands.setEnabled(cmd::SearchFusionDeck, true);
     if (hideEditor)
         hideEditor();
     if (play.user.UserName.isEmpty()) {
@@ -114,9 +115,9 @@ UseDeckOutcome UseThisDeck(const DeckPlay &play, DeckList &list, bool editorLock
         play.duel.setDrawCount(0);
         outcome.loaded = true;
         // The life-point box works whenever a deck is in play, alone or in a duel.
-        play.commands.setEnabled(QStringLiteral("HP"), true);
+        play.commands.setEnabled(cmd::HP, true);
     }
-    play.commands.setEnabled(QStringLiteral("gameplay"), true);
+    play.commands.setEnabled(cmd::GamePlay, true);
     return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "cards/file_util.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "table/table_play.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace tavlora {
 void setLifePoints(TablePlay &play, qint16 value, const QString &line)
 {
     play.duel.setMyLP(value);
-    play.sender.SendToOpponent(QStringLiteral("nl~") + QString::number(value));
+    play.sender.SendToOpponent(wire::encode(wire::LifePoints{value}));
     play.logPlayer(line);
 }
 
@@ -50,16 +51,10 @@ QVector<LifePointItem> lifePointItems()
 {
     QVector<LifePointItem> items;
     for (const int amount : {10, 25, 50, 100, 200, 500, 1000}) {
-        const QString n = QString::number(amount);
-        // The HP menu's names grew one by one and do not follow one pattern.
-        const QString add = amount == 25 ? QStringLiteral("Add25") : QStringLiteral("add") + n;
-        const QString sub = amount == 25                     ? QStringLiteral("Subtract25")
-                            : amount == 200 || amount == 500 ? QStringLiteral("sub") + n
-                                                             : QStringLiteral("Sub") + n;
-        items.append({add, amount});
-        items.append({sub, -amount});
-        items.append({QStringLiteral("LPAdd") + n, amount});
-        items.append({QStringLiteral("LPSub") + n, -amount});
+        items.append({cmd::hpItem(true, amount), amount});
+        items.append({cmd::hpItem(false, amount), -amount});
+        items.append({cmd::lpItem(true, amount), amount});
+        items.append({cmd::lpItem(false, amount), -amount});
     }
     return items;
 }
@@ -102,7 +97,7 @@ void JumpPhase(TablePlay &play, qint16 phase)
     play.duel.setCurrentPhase(phase);
     if (isPhase(phase))
         play.logPlayer(QString::fromLatin1(Phases[size_t(phase - 1)].announcement));
-    play.sender.SendToOpponent(QStringLiteral("cp~") + QString::number(phase));
+    play.sender.SendToOpponent(wire::encode(wire::Phase{phase}));
     ShowPhase(play.duel);
 }
 

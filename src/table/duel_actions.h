@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/command_names.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -56,12 +58,12 @@ struct PhaseText {
 };
 inline constexpr int PhaseCount = 7;
 inline constexpr std::array<PhaseText, PhaseCount> Phases{{
-    {"draw", "Draw", " has entered their Draw Phase", "PhaseDraw"},
-    {"standby", "Standby", " has entered their Standby Phase", "PhaseStandby"},
-    {"main1", "Main 1", " has entered their Main 1 Phase", "PhaseMain1"},
-    {"attack", "Attack", " has entered their Attack Phase", "PhaseAttack"},
-    {"main2", "Main 2", " has entered their Main 2 Phase", "PhaseMain2"},
-    {"endphase", "End", " has entered their End Phase", "PhaseEnd"},
+    {"draw", "Draw", " has entered their Draw Phase", cmd::PhaseDraw.latin1()},
+    {"standby", "Standby", " has entered their Standby Phase", cmd::PhaseStandby.latin1()},
+    {"main1", "Main 1", " has entered their Main 1 Phase", cmd::PhaseMain1.latin1()},
+    {"attack", "Attack", " has entered their Attack Phase", cmd::PhaseAttack.latin1()},
+    {"main2", "Main 2", " has entered their Main 2 Phase", cmd::PhaseMain2.latin1()},
+    {"endphase", "End", " has entered their End Phase", cmd::PhaseEnd.latin1()},
     {"OppTurn", "Opp. Turn", " is done with their turn", ""},
 }};
 

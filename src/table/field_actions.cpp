@@ -1,11 +1,13 @@
 #include "field_actions.h"
 
+#include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
 #include "base/local_user.h"
 #include "cards/card_panel.h"
 #include "cards/file_util.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "table/card_image.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
@@ -37,10 +39,7 @@ constexpr int HandDropMinTop = 5700;
 // Names longer than this scroll while the card is held; the caption shows this many characters.
 constexpr int ScrollWidth = 9;
 
-QString attackSlotItem(int column)
-{
-    return QStringLiteral("Slot1(%1)").arg(column - 1);
-}
+using cmd::attackSlotItem;
 
 // The card as the opponent may read it in the log: a face-down card by neither name nor set.
 QString seenRef(const CardRecord &card)
@@ -57,11 +56,6 @@ QString seenRef(const CardRecord &card)
 void send(TablePlay &play, const QString &body)
 {
     play.sender.SendToOpponent(body);
-}
-
-QString number(int n)
-{
-    return QString::number(n);
 }
 
 // The active card's table number when it names a card on the table, else 0.
@@ -136,7 +130,7 @@ void pressCard(TablePlay &play, int n)
     play.table.bringToFront(n);
     // The opponent turned up a card this side only knows face down: ask its owner what it is.
     if (card.name == CardNames::FaceDown && !card.faceDown)
-        send(play, QStringLiteral("si~") + number(n));
+        send(play, wire::encode(wire::AskIdentity{n}));
 }
 
 QString scrollingName(const TablePlay &play, int n)
@@ -201,8 +195,7 @@ void releaseCard(TablePlay &play, int n)
     const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
     play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });
     play.table.bringToFront(n);
-    send(play, QStringLiteral("mv~") + number(n) + u'~' + twipText(place.x()) + u':' +
-                   twipText(place.y()));
+    send(play, wire::encode(wire::Place{n, double(place.x()), double(place.y())}));
 }
 
 void hoverEmptyTable(TablePlay &play)
@@ -219,16 +212,15 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
     };
     for (int column = 1; column <= 5; ++column)
         menu.setVisible(attackSlotItem(column), false);
-    showAll({QStringLiteral("AttackMenu"), QStringLiteral("RemoveCounter"),
-             QStringLiteral("AddCounter"), QStringLiteral("putintrash"),
-             QStringLiteral("ReturnToHand2"), QStringLiteral("FlipCardOver"),
-             QStringLiteral("RemoveFromGameFromPlay"), QStringLiteral("TurnCardHorizontal")},
+    showAll({cmd::AttackMenu, cmd::RemoveCounter, cmd::AddCounter, cmd::PutInTrash,
+             cmd::ReturnToHand2, cmd::FlipCardOver, cmd::RemoveFromGameFromPlay,
+             cmd::TurnCardHorizontal},
             false);
-    menu.setVisible(QStringLiteral("ChangeOwnership"), true);
+    menu.setVisible(cmd::ChangeOwnership, true);
 
     const CardRecord &card = entryOf(play, n);
     if (IsWholeNumber(card.level) && card.controlled && !card.faceDown) {
-        menu.setVisible(QStringLiteral("AttackMenu"), true);
+        menu.setVisible(cmd::AttackMenu, true);
         for (int column = 1; column <= 5; ++column) {
             const QString target = attackTarget(play, column);
             if (target.isEmpty())
@@ -236,21 +228,18 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
             menu.setCaption(attackSlotItem(column), target);
             menu.setVisible(attackSlotItem(column), true);
         }
-        menu.setCaption(QStringLiteral("AttackLP"),
-                        play.duel.OpponentName() + QStringLiteral("`s LP"));
+        menu.setCaption(cmd::AttackLP, play.duel.OpponentName() + QStringLiteral("`s LP"));
     }
     // What a face-down or face-up card offers; the opponent's cards show these too, but the
     // commands do nothing on them.
-    showAll({QStringLiteral("putintrash"), QStringLiteral("FlipCardOver")}, true);
+    showAll({cmd::PutInTrash, cmd::FlipCardOver}, true);
     if (!card.faceDown)
-        menu.setVisible(QStringLiteral("AddCounter"), true);
+        menu.setVisible(cmd::AddCounter, true);
     if (card.counters > 0)
-        menu.setVisible(QStringLiteral("RemoveCounter"), true);
+        menu.setVisible(cmd::RemoveCounter, true);
     if (card.controlled)
-        showAll({QStringLiteral("putintrash"), QStringLiteral("ReturnToHand2"),
-                 QStringLiteral("AddCounter"), QStringLiteral("RemoveCounter"),
-                 QStringLiteral("FlipCardOver"), QStringLiteral("TurnCardHorizontal"),
-                 QStringLiteral("RemoveFromGameFromPlay")},
+        showAll({cmd::PutInTrash, cmd::ReturnToHand2, cmd::AddCounter, cmd::RemoveCounter,
+                 cmd::FlipCardOver, cmd::TurnCardHorizontal, cmd::RemoveFromGameFromPlay},
                 true);
 }
 
@@ -259,7 +248,6 @@ void FlipCardOver(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    const QString tableNo = number(n);
     const bool turnUp = entryOf(play, n).faceDown;
     const QString name = entryOf(play, n).name;
     if (turnUp) {
@@ -267,10 +255,10 @@ void FlipCardOver(TablePlay &play)
         // at once, face up for all to see: a watcher may have joined while the card lay face
         // down, and the opponent may know it face down only, so neither would ask.
         if (name == CardNames::FaceDown)
-            send(play, QStringLiteral("si~") + tableNo);
+            send(play, wire::encode(wire::AskIdentity{n}));
         else
-            send(play, QStringLiteral("ii~") + tableNo + u'~' + name + u':' + entryOf(play, n).set);
-        send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~0"));
+            send(play, wire::encode(wire::Identity{n, name, entryOf(play, n).set}));
+        send(play, wire::encode(wire::Face{n, false}));
     }
     play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
     play.table.updateSlot(n, [turnUp, &name](TableSlot &s) {
@@ -280,7 +268,7 @@ void FlipCardOver(TablePlay &play)
         s.seenByOpponent = s.seenByOpponent && !turnUp;
     });
     if (!turnUp)
-        send(play, QStringLiteral("fc~") + tableNo + QStringLiteral("~1"));
+        send(play, wire::encode(wire::Face{n, true}));
     redrawPicture(play, n);
     const CardRecord &card = entryOf(play, n);
     play.logGame(play.user.UserName + QStringLiteral(" has flipped ") + cardReference(card) +
@@ -297,8 +285,7 @@ void TurnCardHorizontal(TablePlay &play)
     play.table.TableCards().modify(n, [upright](CardRecord &c) { c.horizontal = !upright; });
     play.logGame(play.user.UserName + QStringLiteral(" turned ") + seenRef(entryOf(play, n)) +
                  (upright ? QStringLiteral(" vertical") : QStringLiteral(" horizontal")));
-    send(play, QStringLiteral("vh~") + number(n) +
-                   (upright ? QStringLiteral("~0") : QStringLiteral("~1")));
+    send(play, wire::encode(wire::Side{n, !upright}));
     redrawPicture(play, n);
 }
 
@@ -320,7 +307,7 @@ void AddCounter(TablePlay &play)
     play.table.bringToFront(n);
     play.logGame(play.user.UserName + QStringLiteral(" has added a counter to ") +
                  seenRef(entryOf(play, n)));
-    send(play, QStringLiteral("ac~") + number(n));
+    send(play, wire::encode(wire::AddCounter{n}));
 }
 
 void RemoveCounter(TablePlay &play)
@@ -338,14 +325,14 @@ void RemoveCounter(TablePlay &play)
     });
     play.logGame(play.user.UserName + QStringLiteral(" has removed a counter from ") +
                  seenRef(entryOf(play, n)));
-    send(play, QStringLiteral("r2~") + number(n));
+    send(play, wire::encode(wire::RemoveCounter{n}));
 }
 
 namespace {
 // Card n goes to the opponent: told, no longer held here, its zone free.
 void giveAway(TablePlay &play, int n)
 {
-    send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":0"));
+    send(play, wire::encode(wire::Control{n, false}));
     play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
     FreeZone(play.table, n);
     play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
@@ -357,14 +344,13 @@ void ChangeOwnership(TablePlay &play)
     const int n = activeTableCard(play);
     if (n == 0)
         return;
-    const QString tableNo = number(n);
     if (!entryOf(play, n).controlled) {
         // The card leaves the opponent's cell for one on this player's side.
         FreeZone(play.table, n);
         AssignZone(play, n);
-        send(play, QStringLiteral("co~") + tableNo + QStringLiteral(":1"));
+        send(play, wire::encode(wire::Control{n, true}));
         if (entryOf(play, n).name == CardNames::FaceDown)
-            send(play, QStringLiteral("si~") + tableNo);
+            send(play, wire::encode(wire::AskIdentity{n}));
         play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = true; });
         const CardRecord &card = entryOf(play, n);
         play.logGame(play.user.UserName + QStringLiteral(" now controls ") + cardReference(card));
@@ -390,8 +376,8 @@ QList<int> handBackTable(TablePlay &play)
             continue;
         // The opponent only lets go of a card it does not hold.
         if (!entryOf(play, n).controlled)
-            send(play, QStringLiteral("co~") + number(n) + QStringLiteral(":1"));
-        send(play, QStringLiteral("rc~") + number(n));
+            send(play, wire::encode(wire::Control{n, true}));
+        send(play, wire::encode(wire::RemoveCard{n}));
     }
     QList<int> stays;
     for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {

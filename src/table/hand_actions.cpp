@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "cards/file_util.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/table_play.h"
@@ -135,7 +136,7 @@ void searchOppGraveyard(TablePlay &play)
             QStringLiteral("You must be connected to another player to use this option."));
         return;
     }
-    play.sender.SendToOpponent(QStringLiteral("sg~x"));
+    play.sender.SendToOpponent(wire::encode(wire::AskGraveyard{}));
     play.logPlayer(QStringLiteral(" is requesting to look at Opponents Graveyard"));
 }
 

@@ -30,49 +30,17 @@ namespace {
 constexpr qsizetype MaxNameLength = 120;
 constexpr qsizetype MaxSetLength = 16;
 
-struct TwoFields {
-    QStringView first;
-    QStringView second;
-};
-
-// Splits at the first separator; nothing when it is missing.
-std::optional<TwoFields> splitAt(QStringView text, QChar separator)
+// A table number's controls are made only once every field has passed, so a rejected message
+// changes nothing.
+bool open(TablePlay &play, int n)
 {
-    const qsizetype at = text.indexOf(separator);
-    if (at < 0)
-        return std::nullopt;
-    return TwoFields{text.first(at), text.sliced(at + 1)};
-}
-
-// A table number, 0..120; nothing for anything else. Its controls are made (open) only once
-// every field has passed, so a rejected message changes nothing.
-std::optional<int> tableNumber(QStringView text)
-{
-    const std::optional<qint16> n = wholeNumberOf(text);
-    if (!n || *n < 0 || *n > TableGeometry::MaxTableNo)
-        return std::nullopt;
-    return int(*n);
-}
-
-bool open(TablePlay &play, std::optional<int> n)
-{
-    return n && play.table.EnsureTableSlot(*n);
+    return play.table.EnsureTableSlot(n);
 }
 
 // A card lies on the table under this number.
-bool onTable(const TablePlay &play, std::optional<int> n)
+bool onTable(const TablePlay &play, int n)
 {
-    return n && play.table.ControlExists(*n) && play.table.slot(*n).visible;
-}
-
-// "0" or "1".
-std::optional<bool> flag(QStringView text)
-{
-    if (text == u"0")
-        return false;
-    if (text == u"1")
-        return true;
-    return std::nullopt;
+    return play.table.ControlExists(n) && play.table.slot(n).visible;
 }
 
 // A name and set code as a card could have them: plain text, and letters and digits.
@@ -82,36 +50,19 @@ bool isCardName(const QString &name, const QString &set)
            set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
 }
 
-// "NAME:SET" as the opponent sent it; a name may hold ":", a set code never does.
-struct NameAndSet {
-    QString name;
-    QString set;
-};
-NameAndSet nameAndSet(QStringView text)
-{
-    const qsizetype colon = text.lastIndexOf(u':');
-    return {text.first(std::max<qsizetype>(colon, 0)).toString(),
-            colon < 0 ? QString() : text.sliced(colon + 1).toString()};
-}
-
 // A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
 // name and a valid set code; anything else is a bad card.
-CardRecord namedCard(const NameAndSet &told)
+CardRecord namedCard(const QString &name, const QString &set)
 {
     CardRecord card;
-    const bool placeholder = told.name == CardNames::Back && told.set == CardNames::Extras;
-    if (placeholder || isCardName(told.name, told.set)) {
-        card.name = told.name;
-        card.set = told.set;
+    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
+    if (placeholder || isCardName(name, set)) {
+        card.name = name;
+        card.set = set;
     } else {
         card.name = CardNames::Bad;
     }
     return card;
-}
-
-CardRecord namedCard(QStringView text)
-{
-    return namedCard(nameAndSet(text));
 }
 
 // A card whose name and set this side holds.
@@ -154,7 +105,7 @@ void refreshFace(TablePlay &play, int n, bool pictureChanged = true)
 void askIdentityIfUnseen(TablePlay &play, int n)
 {
     if (entryOf(play, n).name == CardNames::FaceDown)
-        play.sender.SendToOpponent(QStringLiteral("si~") + QString::number(n));
+        play.sender.SendToOpponent(wire::encode(wire::AskIdentity{n}));
 }
 
 void setCounters(TablePlay &play, int n, int shown)
@@ -167,87 +118,65 @@ void setCounters(TablePlay &play, int n, int shown)
     });
 }
 
-void putDown(TablePlay &play, QStringView fields)
+void putDown(TablePlay &play, const wire::PutDown &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    if (!parts)
-        return;
-    const auto n = tableNumber(parts->first);
-    const NameAndSet told = nameAndSet(parts->second);
     // Without a name there is no card, and the slot stays as it was: a duellist describing its
     // table to a new watcher may send every number, the unused ones without a name. The slot is
     // made by PutCardOnTable, once it knows the card may lie there (never on the template, 0).
-    if (!n || told.name.isEmpty())
+    if (m.name.isEmpty())
         return;
-    CardRecord card = namedCard(told);
-    card.tableNo = qint16(*n);
+    CardRecord card = namedCard(m.name, m.set);
+    card.tableNo = qint16(m.tableNo);
     bool remote = true;
     PutCardOnTable(play, card, remote);
 }
 
-void flip(TablePlay &play, QStringView fields)
+void flip(TablePlay &play, const wire::Face &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    if (!parts)
-        return;
-    const auto n = tableNumber(parts->first);
-    const auto faceDown = flag(parts->second);
+    const int n = m.tableNo;
     // Only the controller turns a card over: a card held here stays as it lies, or the opponent
     // could turn a face-down one up and then ask for its name.
-    if (!faceDown || !open(play, n) || entryOf(play, *n).controlled)
+    if (!open(play, n) || entryOf(play, n).controlled)
         return;
-    const bool turned = entryOf(play, *n).faceDown != *faceDown;
-    play.table.TableCards().modify(*n, [&](CardRecord &c) { c.faceDown = *faceDown; });
-    refreshFace(play, *n, turned);
+    const bool turned = entryOf(play, n).faceDown != m.faceDown;
+    play.table.TableCards().modify(n, [&](CardRecord &c) { c.faceDown = m.faceDown; });
+    refreshFace(play, n, turned);
     // Face up it may be seen; face down its owner would not tell.
-    if (!*faceDown)
-        askIdentityIfUnseen(play, *n);
+    if (!m.faceDown)
+        askIdentityIfUnseen(play, n);
 }
 
-void turn(TablePlay &play, QStringView fields)
+void turn(TablePlay &play, const wire::Side &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    if (!parts)
+    const int n = m.tableNo;
+    if (!open(play, n))
         return;
-    const auto n = tableNumber(parts->first);
-    const auto horizontal = flag(parts->second);
-    if (!horizontal || !open(play, n))
-        return;
-    play.table.TableCards().modify(*n, [&](CardRecord &c) { c.horizontal = *horizontal; });
+    play.table.TableCards().modify(n, [&](CardRecord &c) { c.horizontal = m.horizontal; });
     const QSize upright(TableGeometry::CardWidth, TableGeometry::CardHeight);
     play.table.updateSlot(
-        *n, [&](TableSlot &s) { s.rect.setSize(*horizontal ? upright.transposed() : upright); });
-    refreshFace(play, *n);
+        n, [&](TableSlot &s) { s.rect.setSize(m.horizontal ? upright.transposed() : upright); });
+    refreshFace(play, n);
 }
 
-void move(TablePlay &play, QStringView fields)
+void move(TablePlay &play, const wire::Place &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    const auto place = parts ? splitAt(parts->second, u':') : std::nullopt;
-    if (!place)
+    const int n = m.tableNo;
+    if (!open(play, n))
         return;
-    const auto n = tableNumber(parts->first);
-    const auto left = wholeNumberOf(place->first);
-    const auto top = wholeNumberOf(place->second);
-    if (!left || !top || !open(play, n))
-        return;
-    play.table.updateSlot(*n, [&](TableSlot &s) { s.rect.moveTopLeft(QPoint(*left, *top)); });
-    play.table.bringToFront(*n);
+    const QPoint place(int(m.left), int(m.top));
+    play.table.updateSlot(n, [&](TableSlot &s) { s.rect.moveTopLeft(place); });
+    play.table.bringToFront(n);
 }
 
-void zone(TablePlay &play, QStringView fields)
+void zone(TablePlay &play, const wire::ZoneCell &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    const auto cell = parts ? splitAt(parts->second, u':') : std::nullopt;
-    if (!cell)
-        return;
-    const auto n = tableNumber(parts->first);
-    const auto row = wholeNumberOf(cell->first);
-    const auto column = wholeNumberOf(cell->second);
+    const int n = m.tableNo;
+    const int row = m.row;
+    const int column = m.column;
     // A number with no card on the table holds no cell (a duellist may describe every number to
     // a new watcher, the unused ones too).
-    if (!row || !column || *row < 0 || *row >= TableGeometry::Rows || *column < 0 ||
-        *column >= TableGeometry::Columns || !onTable(play, n))
+    if (row < 0 || row >= TableGeometry::Rows || column < 0 || column >= TableGeometry::Columns ||
+        !onTable(play, n))
         return;
     // The card holds one cell at most: the one it leaves (a change of control moves it to the
     // other side) is free again. Only the owner's normal zones are marked, and only free ones,
@@ -255,79 +184,76 @@ void zone(TablePlay &play, QStringView fields)
     TableState &table = play.table;
     for (int r = 0; r < TableGeometry::Rows; ++r)
         for (int c = 0; c < TableGeometry::Columns; ++c)
-            if (table.ZoneGrid(r, c) == *n && (r != *row || c != *column))
+            if (table.ZoneGrid(r, c) == n && (r != row || c != column))
                 table.setZoneGrid(r, c, -1);
-    if (*column >= TableGeometry::FirstZoneColumn && *column <= TableGeometry::LastZoneColumn &&
-        table.ZoneGrid(*row, *column) < 1)
-        table.setZoneGrid(*row, *column, qint16(*n));
+    if (column >= TableGeometry::FirstZoneColumn && column <= TableGeometry::LastZoneColumn &&
+        table.ZoneGrid(row, column) < 1)
+        table.setZoneGrid(row, column, qint16(n));
     // The zone alone: the owner's "mv~" says where the card lies. Placing it here again would
     // stagger an overlapping card with this side's own dice, and move a card whose new
     // controller only took its zone and left it where it was.
-    play.table.TableCards().modify(*n, [&](CardRecord &c) {
-        c.row = *row;
-        c.column = *column;
+    play.table.TableCards().modify(n, [&](CardRecord &c) {
+        c.row = row;
+        c.column = column;
     });
 }
 
-void removeCard(TablePlay &play, QStringView fields)
+void removeCard(TablePlay &play, const wire::RemoveCard &m)
 {
-    const auto n = tableNumber(fields);
-    if (!open(play, n) || entryOf(play, *n).controlled)
+    const int n = m.tableNo;
+    if (!open(play, n) || entryOf(play, n).controlled)
         return;
-    FreeZone(play.table, *n);
-    play.table.TableCards().modify(*n, [](CardRecord &c) { c.counters = 0; });
-    play.table.UnloadTableCard(*n);
+    FreeZone(play.table, n);
+    play.table.TableCards().modify(n, [](CardRecord &c) { c.counters = 0; });
+    play.table.UnloadTableCard(n);
 }
 
-void addCounter(TablePlay &play, QStringView fields)
+void addCounter(TablePlay &play, const wire::AddCounter &m)
 {
-    if (const auto n = tableNumber(fields); open(play, n)) {
+    if (const int n = m.tableNo; open(play, n)) {
         // At the largest count the caption stays too.
-        setCounters(play, *n, std::min(entryOf(play, *n).counters + 1, 32767));
-        play.table.bringToFront(*n);
+        setCounters(play, n, std::min(entryOf(play, n).counters + 1, 32767));
+        play.table.bringToFront(n);
     }
 }
 
-void removeCounter(TablePlay &play, QStringView fields)
+void removeCounter(TablePlay &play, const wire::RemoveCounter &m)
 {
-    if (const auto n = tableNumber(fields); open(play, n))
-        setCounters(play, *n, entryOf(play, *n).counters - 1);
+    if (const int n = m.tableNo; open(play, n))
+        setCounters(play, n, entryOf(play, n).counters - 1);
 }
 
-void control(TablePlay &play, QStringView fields)
+void control(TablePlay &play, const wire::Control &m)
 {
-    const auto parts = splitAt(fields, u':');
-    if (!parts)
-        return;
-    const auto n = tableNumber(parts->first);
-    const auto senderTakes = flag(parts->second);
+    const int n = m.tableNo;
+    const bool senderTakes = m.senderTakes;
     // Only a card on the table changes hands: one that left it meanwhile (the two players' soft
     // resets crossing on the wire) is neither taken nor given a zone.
-    if (!senderTakes || !onTable(play, n))
+    if (!onTable(play, n))
         return;
     // One of this player's own cards (a card of the opponent's taken back has no secret).
-    const bool takenFromMe = *senderTakes && entryOf(play, *n).controlled && play.ownsTableNo(*n);
+    const bool takenFromMe = senderTakes && entryOf(play, n).controlled && play.ownsTableNo(n);
     // A watcher holds no card: a card given away by either duellist stays a mirror there, or the
     // watcher would ignore its later flips and removal as if it were its own.
-    const bool mine = !*senderTakes && !play.watching();
-    play.table.TableCards().modify(*n, [mine](CardRecord &c) { c.controlled = mine; });
-    play.table.updateSlot(*n, [mine](TableSlot &s) {
+    const bool mine = !senderTakes && !play.watching();
+    play.table.TableCards().modify(n, [mine](CardRecord &c) { c.controlled = mine; });
+    play.table.updateSlot(n, [mine](TableSlot &s) {
         s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
     });
     if (mine) {
         // The card comes over to this player's side, as a card taken does: a cell here, told
         // to the giver by "m2~".
-        FreeZone(play.table, *n);
-        AssignZone(play, *n);
-        askIdentityIfUnseen(play, *n);
+        FreeZone(play.table, n);
+        AssignZone(play, n);
+        askIdentityIfUnseen(play, n);
     }
     // The taker may look at the card, face down or not; this player is told, once for a face-down
     // card, and the card keeps the mark of it.
-    if (takenFromMe && (!entryOf(play, *n).faceDown || play.table.markSeenByOpponent(*n)))
+    if (takenFromMe && (!entryOf(play, n).faceDown || play.table.markSeenByOpponent(n)))
         play.log.AddToLog(play.duel.OpponentName() + QStringLiteral(" took control of your ") +
-                              cardReference(entryOf(play, *n)),
+                              cardReference(entryOf(play, n)),
                           QStringLiteral("Game"), false);
-    redraw(play, *n);
+    redraw(play, n);
 }
 
 // Answers to one kind of question within the current second of the clock, at most
@@ -359,29 +285,25 @@ private:
     int m_given = 0;
 };
 
-void tellIdentity(TablePlay &play, AnswerRate &rate, QStringView fields)
+void tellIdentity(TablePlay &play, AnswerRate &rate, const wire::AskIdentity &m)
 {
-    const auto n = tableNumber(fields);
-    if (!open(play, n) || !mayRevealTableCard(play, *n) || !rate.take())
+    const int n = m.tableNo;
+    if (!open(play, n) || !mayRevealTableCard(play, n) || !rate.take())
         return;
-    const CardRecord card = entryOf(play, *n);
+    const CardRecord card = entryOf(play, n);
     // Told while face down: the opponent holds this player's card, or was given it.
-    if (card.faceDown && play.ownsTableNo(*n))
-        play.table.markSeenByOpponent(*n);
-    play.sender.SendToOpponent(QStringLiteral("ii~") + QString::number(*n) + u'~' + card.name +
-                               u':' + card.set);
+    if (card.faceDown && play.ownsTableNo(n))
+        play.table.markSeenByOpponent(n);
+    play.sender.SendToOpponent(wire::encode(wire::Identity{n, card.name, card.set}));
 }
 
-void learnIdentity(TablePlay &play, QStringView fields)
+void learnIdentity(TablePlay &play, const wire::Identity &m)
 {
-    const auto parts = splitAt(fields, u'~');
-    if (!parts)
+    const int n = m.tableNo;
+    if (!mayLearnTableCard(play, n) || !open(play, n))
         return;
-    const auto n = tableNumber(parts->first);
-    if (!n || !mayLearnTableCard(play, *n) || !open(play, n))
-        return;
-    const CardRecord told = namedCard(parts->second);
-    const CardRecord old = entryOf(play, *n);
+    const CardRecord told = namedCard(m.name, m.set);
+    const CardRecord old = entryOf(play, n);
     CardRecord card =
         told.name == CardNames::Bad ? told : play.cards.LoadCardInfo(told.set, told.name, false);
     card.tableNo = old.tableNo;
@@ -392,20 +314,18 @@ void learnIdentity(TablePlay &play, QStringView fields)
     card.horizontal = old.horizontal;
     card.row = old.row;
     card.column = old.column;
-    play.table.TableCards().set(*n, card);
-    refreshFace(play, *n);
+    play.table.TableCards().set(n, card);
+    refreshFace(play, n);
 }
 
-void lifePoints(TablePlay &play, QStringView fields)
+void lifePoints(TablePlay &play, const wire::LifePoints &m)
 {
-    if (const auto value = heldWholeNumberOf(fields))
-        play.duel.setOppLP(clampLifePoints(*value));
+    play.duel.setOppLP(clampLifePoints(m.value));
 }
 
-void phase(TablePlay &play, QStringView fields)
+void phase(TablePlay &play, const wire::Phase &m)
 {
-    if (const auto value = heldWholeNumberOf(fields))
-        showOpponentPhase(play.duel, *value);
+    showOpponentPhase(play.duel, m.phase);
 }
 
 // The opponent asks for this player's graveyard: every entry but the drawn markers, first to last.
@@ -419,33 +339,28 @@ void sendGraveyard(TablePlay &play, AnswerRate &rate)
         play.logGame(play.user.UserName + QStringLiteral(" has no cards in their Graveyard"));
         return;
     }
-    QString list;
+    wire::Graveyard list;
     for (qsizetype i = 1; i < grave.size(); ++i) {
         const CardRecord &card = grave[i];
         if (!card.name.isEmpty() && !card.name.contains(CardNames::Drawn))
-            list += u'<' + card.set + u' ' + card.name;
+            list.entries.append({card.set, card.name});
     }
-    play.sender.SendToOpponent(QStringLiteral("rg~") + list);
+    play.sender.SendToOpponent(wire::encode(list));
     play.logGame(play.user.UserName + QStringLiteral(" is sending Graveyard Data"));
 }
 
 // The opponent's graveyard: "<" + set + " " + name per card. Pieces that are no card are left
 // out (the viewer cuts a list longer than any graveyard).
-void showGraveyard(TablePlay &play, CardViewer &viewer, QStringView list)
+void showGraveyard(TablePlay &play, CardViewer &viewer, const wire::Graveyard &list)
 {
     play.logGame(play.user.UserName +
                  QStringLiteral(" has recived Graveyard Data and is Viewing Opponents Graveyard"));
-    if (list.isEmpty())
+    if (list.nothingSent)
         return;
     QString checked;
-    for (const QStringView piece : list.tokenize(u'<', Qt::SkipEmptyParts)) {
-        const qsizetype blank = piece.indexOf(u' ');
-        if (blank < 0 ||
-            !isCardName(piece.sliced(blank + 1).toString(), piece.first(blank).toString()))
-            continue;
-        checked += u'<';
-        checked += piece;
-    }
+    for (const wire::GraveEntry &entry : list.entries)
+        if (isCardName(entry.name, entry.set))
+            checked += u'<' + entry.set + u' ' + entry.name;
     viewer.showOpponentGraveyard(checked);
 }
 
@@ -479,7 +394,7 @@ void opponentReset(TablePlay &play)
             card.counters = 0;
         });
         table.UnloadTableCard(n);
-        play.sender.SendToOpponent(QStringLiteral("rc~") + QString::number(n));
+        play.sender.SendToOpponent(wire::encode(wire::RemoveCard{n}));
     }
     emit table.viewerRefreshRequested();
 }
@@ -507,37 +422,41 @@ bool mayLearnTableCard(const TablePlay &play, int n)
 
 void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock &clock)
 {
-    using Handler = void (*)(TablePlay &, QStringView);
-    const std::pair<const char *, Handler> handlers[] = {
-        {"lc", putDown}, {"fc", flip},          {"vh", turn},       {"mv", move},
-        {"m2", zone},    {"rc", removeCard},    {"ac", addCounter}, {"r2", removeCounter},
-        {"co", control}, {"ii", learnIdentity}, {"nl", lifePoints}, {"cp", phase},
+    // Each handler takes the table and its message.
+    const auto handle = [&dispatcher, &play]<class M>(void (*handler)(TablePlay &, const M &)) {
+        dispatcher.setHandler<M>([&play, handler](const M &m) { handler(play, m); });
     };
-    // Not a structured binding: clang before 16 cannot capture one.
-    for (const auto &entry : handlers) {
-        const Handler handler = entry.second;
-        dispatcher.setHandler(QString::fromLatin1(entry.first),
-                              [&play, handler](QStringView fields) { handler(play, fields); });
-    }
+    handle(putDown);
+    handle(flip);
+    handle(turn);
+    handle(move);
+    handle(zone);
+    handle(removeCard);
+    handle(addCounter);
+    handle(removeCounter);
+    handle(control);
+    handle(learnIdentity);
+    handle(lifePoints);
+    handle(phase);
     const auto rate = std::make_shared<AnswerRate>(clock);
-    dispatcher.setHandler(QStringLiteral("si"),
-                          [&play, rate](QStringView fields) { tellIdentity(play, *rate, fields); });
+    dispatcher.setHandler<wire::AskIdentity>(
+        [&play, rate](const wire::AskIdentity &m) { tellIdentity(play, *rate, m); });
     // The sender's table map: nothing here needs it.
-    dispatcher.setHandler(QStringLiteral("dg"), [](QStringView) {});
-    dispatcher.setHandler(QStringLiteral("sr"), [&play](QStringView) { opponentReset(play); });
+    dispatcher.setHandler<wire::TableMap>([](const wire::TableMap &) {});
+    dispatcher.setHandler<wire::SoftReset>(
+        [&play](const wire::SoftReset &) { opponentReset(play); });
 }
 
 void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer,
                               const Clock &clock)
 {
     const auto rate = std::make_shared<AnswerRate>(clock);
-    dispatcher.setHandler(QStringLiteral("sg"),
-                          [&play, rate](QStringView) { sendGraveyard(play, *rate); });
-    dispatcher.setHandler(QStringLiteral("rg"), [&play, &viewer](QStringView list) {
-        showGraveyard(play, viewer, list);
-    });
-    dispatcher.setHandler(QStringLiteral("ch"),
-                          [&play](QStringView fields) { play.log.receiveChat(fields); });
+    dispatcher.setHandler<wire::AskGraveyard>(
+        [&play, rate](const wire::AskGraveyard &) { sendGraveyard(play, *rate); });
+    dispatcher.setHandler<wire::Graveyard>(
+        [&play, &viewer](const wire::Graveyard &list) { showGraveyard(play, viewer, list); });
+    dispatcher.setHandler<wire::Chat>(
+        [&play](const wire::Chat &chat) { play.log.receiveChat(chat); });
 }
 
 } // namespace tavlora

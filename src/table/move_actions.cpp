@@ -4,6 +4,7 @@
 #include "base/local_user.h"
 #include "base/notifier.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
@@ -72,7 +73,7 @@ void hideTableCard(TableState &table, int n)
 
 void sendRemoved(TablePlay &play, int n)
 {
-    play.sender.SendToOpponent(QStringLiteral("rc~") + QString::number(n));
+    play.sender.SendToOpponent(wire::encode(wire::RemoveCard{n}));
 }
 
 // The last steps of every card that leaves the table: the entry is emptied, the controls go and
@@ -235,7 +236,7 @@ void SendTableMap(TablePlay &play)
     map.reserve(MapLength);
     for (int n = first; n < first + MapLength; ++n)
         map += play.table.ControlExists(n) ? u'1' : u'0';
-    play.sender.SendToOpponent(QStringLiteral("dg~") + map);
+    play.sender.SendToOpponent(wire::encode(wire::TableMap{map}));
 }
 
 } // namespace tavlora

@@ -31,15 +31,14 @@ QString number(int n)
 void sendPlace(TablePlay &play, int n)
 {
     const QRect rect = play.table.slot(n).rect;
-    play.sender.SendToOpponent(QStringLiteral("mv~") + number(n) + u'~' + twipText(rect.left()) +
-                               u':' + twipText(rect.top()));
+    play.sender.SendToOpponent(
+        wire::encode(wire::Place{n, double(rect.left()), double(rect.top())}));
 }
 
 void sendZone(TablePlay &play, int n)
 {
     const CardRecord &entry = play.table.TableCards()[n];
-    play.sender.SendToOpponent(QStringLiteral("m2~") + number(n) + u'~' + number(entry.row) + u':' +
-                               number(entry.column));
+    play.sender.SendToOpponent(wire::encode(wire::ZoneCell{n, entry.row, entry.column}));
 }
 
 bool canLieOnTable(const CardRecord &card)
@@ -120,7 +119,6 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
             entry.controlled = true;
             entry.counters = 0;
         });
-        const QString no = number(n);
         if (card.faceDown) {
             table.updateSlot(n, [](TableSlot &s) {
                 s.borderColor = TableColors::ownBorder();
@@ -128,9 +126,9 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
                 s.nameVisible = false;
             });
             // The opponent never learns a face-down card.
-            play.sender.SendToOpponent(QStringLiteral("lc~") + no + u'~' + CardNames::Back + u':' +
-                                       CardNames::Extras);
-            play.sender.SendToOpponent(QStringLiteral("fc~") + no + QStringLiteral("~1"));
+            play.sender.SendToOpponent(
+                wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}));
+            play.sender.SendToOpponent(wire::encode(wire::Face{n, true}));
             sendPlace(play, n);
             AssignZone(play, n);
         } else {
@@ -138,13 +136,12 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
                 s.borderColor = TableColors::ownBorder();
                 s.nameCaption = card.name;
             });
-            play.sender.SendToOpponent(QStringLiteral("lc~") + no + u'~' + card.name + u':' +
-                                       card.set);
+            play.sender.SendToOpponent(wire::encode(wire::PutDown{n, card.name, card.set}));
             sendPlace(play, n);
             AssignZone(play, n);
             play.logGame(play.user.UserName + QStringLiteral(" has put down a ") +
                          cardReference(card));
-            play.sender.SendToOpponent(QStringLiteral("fc~") + no + QStringLiteral("~0"));
+            play.sender.SendToOpponent(wire::encode(wire::Face{n, false}));
         }
     }
 
@@ -154,7 +151,7 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
         if (!entry.faceDown)
             play.logGame(play.user.UserName + QStringLiteral(" turned ") + cardReference(entry) +
                          QStringLiteral(" horizontal"));
-        play.sender.SendToOpponent(QStringLiteral("vh~") + number(n) + QStringLiteral("~1"));
+        play.sender.SendToOpponent(wire::encode(wire::Side{n, true}));
     }
     PlaceInZone(play, n);
     ShowCardInfo(entry, play.lastCardPlayed);
@@ -231,12 +228,6 @@ void FreeZone(TableState &table, int n)
     const CardRecord &entry = table.TableCards()[n];
     if (table.ZoneGrid(entry.row, entry.column) == n)
         table.setZoneGrid(entry.row, entry.column, -1);
-}
-
-QString twipText(double value)
-{
-    // Seven significant digits, as a single-precision number prints.
-    return QString::number(double(float(value)), 'g', 7);
 }
 
 } // namespace tavlora

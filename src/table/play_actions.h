@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_record.h"
+#include "net/protocol.h"
 
 #include <QString>
 
@@ -36,8 +37,5 @@ void PlaceInZone(TablePlay &play, int n);
 // Frees the zone grid cell at the table card n's row and column, when that cell is n's: a card
 // that found its row full shares another card's cell and must not free it.
 void FreeZone(TableState &table, int n);
-
-// The "mv~" number text: the decimal form of a single-precision number ("100", "1234.5").
-QString twipText(double value);
 
 } // namespace tavlora

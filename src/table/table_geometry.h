@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/protocol.h"
+
 #include <array>
 
 namespace tavlora {
@@ -24,7 +26,7 @@ constexpr int FirstZoneColumn = 1;
 constexpr int LastZoneColumn = 5;
 constexpr std::array<int, Rows> RowTop = {65, 1400, 3695, 5030};
 constexpr std::array<int, Columns> ColumnLeft = {45, 1095, 2130, 3180, 4215, 5250, 6285};
-constexpr int MaxTableNo = 120;
+constexpr int MaxTableNo = wire::MaxTableNo;
 constexpr int TableUpperBound = 121;
 constexpr int DeckUpperBound = 60;
 // The playfield picture covers this much of the table (the surface's smallest laid-out size).

@@ -1,5 +1,6 @@
 #include "app/hand_list_view.h"
 #include "app/main_window.h"
+#include "app/menu_table.h"
 #include "app/quick_start.h"
 #include "decks/deck_editor.h"
 #include "decks/deck_maker_window.h"
@@ -157,6 +158,26 @@ struct DuelWindow {
     bool logHas(const QString &text) const { return f.logLines().filter(text).size() == 1; }
 };
 } // namespace
+
+// The core keys command states by name and the window binds its controls by name: a name the
+// core sets that no control carries would change nothing on screen.
+TEST(DuelCommands, EveryNameTheCoreSetsIsOneControlOfTheWindow)
+{
+    DuelWindow duel;
+    prepareCardInPlayMenu(duel.f.play, 2);
+    QSet<QString> names;
+    for (const MenuRow &row : menuRows()) {
+        EXPECT_FALSE(names.contains(row.name)) << row.name.toStdString();
+        names.insert(row.name);
+    }
+    const QList<QString> set = duel.f.ctx.commands.names();
+    ASSERT_GT(set.size(), 10);
+    for (const QString &name : set) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(names.contains(name));
+        EXPECT_TRUE(duel.window.action(name) || duel.window.menu(name));
+    }
+}
 
 // Every duel command of the menu bar and the two card menus: its caption and shortcut, and that
 // it reaches its action (by the shortcut where it has one).

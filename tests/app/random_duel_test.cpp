@@ -10,6 +10,11 @@
 // TAVLORA_DUEL_SEED alone runs that one seed, and with TAVLORA_DUEL_SEEDS=k the k seeds from it;
 // TAVLORA_DUEL_ACTIONS alone runs the CI seeds longer. A failure prints the seed, the index of the
 // action, the actions before it and the command that reruns it.
+//
+// A few more fixed seeds record the bytes every program sends and compare them with the recording
+// in tests/data/wire, so a change meant to leave the wire alone proves that it does. After a
+// change to what is sent, on purpose, record them again:
+//   TAVLORA_RECORD_WIRE=1 build/tests/app_tests --gtest_filter='RandomDuel.SendsTheRecordedBytes'
 
 #include "app/program_steps.h"
 #include "decks/deck_list.h"
@@ -24,7 +29,9 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -33,7 +40,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -82,16 +91,146 @@ QString describe(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
 }
 
+// A frame as one line of text: printable ASCII as it is, the backslash and every other byte as
+// \xHH, so the recorded bytes read and diff as text.
+QString escaped(QByteArrayView frame)
+{
+    QString line;
+    for (const char c : frame) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            line += QChar(byte);
+        else
+            line += QStringLiteral("\\x%1").arg(byte, 2, 16, QChar(u'0'));
+    }
+    return line;
+}
+
+// What each program sent on each of its connections, frame by frame, as its peer received it.
+// The order within one connection is the order of sending, which a seeded duel fixes; the order
+// across connections depends on timing and is not kept. The text form has a "== <sender> to
+// <receiver>" line before the frames of each connection, one escaped frame a line.
+struct Wire {
+    std::map<QString, QStringList> frames;
+    std::map<QString, QByteArray> unfinished;
+
+    void take(const QString &connection, QByteArrayView bytes)
+    {
+        QByteArray &rest = unfinished[connection];
+        rest += bytes;
+        static const QByteArray End("\xFF\xFE");
+        for (qsizetype end = rest.indexOf(End); end >= 0; end = rest.indexOf(End)) {
+            frames[connection].append(escaped(rest.first(end + End.size())));
+            rest.remove(0, end + End.size());
+        }
+    }
+
+    QString text() const
+    {
+        QString text;
+        for (const auto &[connection, lines] : frames) {
+            text += QStringLiteral("== ") + connection + u'\n';
+            for (const QString &line : lines)
+                text += line + u'\n';
+            // A frame cut short is kept as it came.
+            if (const auto it = unfinished.find(connection);
+                it != unfinished.end() && !it->second.isEmpty())
+                text += escaped(it->second) + u'\n';
+        }
+        return text;
+    }
+
+    static std::map<QString, QStringList> parse(const QString &text)
+    {
+        std::map<QString, QStringList> frames;
+        QStringList *current = nullptr;
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("== ")))
+                current = &frames[line.mid(3)];
+            else if (current)
+                current->append(line);
+        }
+        return frames;
+    }
+};
+
+// The first frame of each connection that differs from the recording, with both forms; empty
+// when all agree.
+QString wireDifferences(const QString &recorded, const QString &sent)
+{
+    const auto clip = [](const QStringList &lines, qsizetype i) {
+        if (i >= lines.size())
+            return QStringLiteral("(none)");
+        return lines[i].size() > 400 ? lines[i].left(400) + QStringLiteral("...") : lines[i];
+    };
+    std::map<QString, QStringList> before = Wire::parse(recorded);
+    std::map<QString, QStringList> now = Wire::parse(sent);
+    std::set<QString> connections;
+    for (const auto *side : {&before, &now})
+        for (const auto &entry : *side)
+            connections.insert(entry.first);
+    QString differences;
+    for (const QString &connection : connections) {
+        const QStringList &a = before[connection];
+        const QStringList &b = now[connection];
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        if (i == a.size() && i == b.size())
+            continue;
+        differences +=
+            QStringLiteral("%1: frame %2 of %3 (recorded %4)\n  recorded: %5\n  sent:     %6\n")
+                .arg(connection)
+                .arg(i)
+                .arg(b.size())
+                .arg(a.size())
+                .arg(clip(a, i), clip(b, i));
+    }
+    return differences;
+}
+
 class RandomDuel {
 public:
-    explicit RandomDuel(quint32 seed)
+    // Recording the wire, the duel also has a watcher of the client, and every coin toss and
+    // watcher's greeting is waited for: a toss lands on a timer, and a greeting finishes a few
+    // messages later, so where their lines fall among the other messages would depend on the
+    // machine's speed.
+    enum class Mode { Check, RecordWire };
+
+    explicit RandomDuel(quint32 seed, Mode mode = Mode::Check)
         : m_seed(seed)
         , m_rng(seed)
+        , m_recordWire(mode == Mode::RecordWire)
     {
         m_host.program.random = MtRandomSource(seed * 2 + 1);
         m_client.program.random = MtRandomSource(seed * 2 + 2);
         m_watcher.program.random = MtRandomSource(seed * 2 + 3);
+        if (!m_recordWire)
+            return;
+        m_clientWatcher.emplace(QStringLiteral("Di"), QStringList());
+        m_clientWatcher->program.random = MtRandomSource(seed * 2 + 4);
+        const auto tap = [this](Duellist &receiver, const QString &self, const QString &opponent,
+                                const QString &watcher) {
+            QObject::connect(&receiver.ctx.session, &Session::received,
+                             [this, self, opponent, watcher](Peer from, const QByteArray &bytes) {
+                                 m_wire.take((from == Peer::Opponent ? opponent : watcher) +
+                                                 QStringLiteral(" to ") + self,
+                                             bytes);
+                             });
+        };
+        const QString host = QStringLiteral("host");
+        const QString client = QStringLiteral("client");
+        const QString hostsWatcher = QStringLiteral("host's watcher");
+        const QString clientsWatcher = QStringLiteral("client's watcher");
+        tap(m_host, host, client, hostsWatcher);
+        tap(m_client, client, host, clientsWatcher);
+        // A watcher hears the duellist it watches alone, on whichever connection it comes.
+        tap(m_watcher, hostsWatcher, host, host);
+        tap(*m_clientWatcher, clientsWatcher, client, client);
     }
+
+    // The bytes sent so far, in Wire's text form.
+    QString wire() const { return m_wire.text(); }
 
     // Runs the duel; false (with the failure reported) at the first broken invariant.
     bool run(int actions)
@@ -105,6 +244,11 @@ public:
         for (m_index = 0; m_index < actions; ++m_index) {
             if (m_index == watcherJoins) {
                 watch(m_watcher, m_host);
+                if (m_clientWatcher) {
+                    joined(m_watcher, m_client);
+                    watch(*m_clientWatcher, m_client);
+                    joined(*m_clientWatcher, m_host);
+                }
                 if (::testing::Test::HasFatalFailure())
                     return false;
                 m_watching = true;
@@ -162,7 +306,7 @@ private:
 
     bool delivered() const
     {
-        for (const Duellist *d : {&m_host, &m_client, &m_watcher}) {
+        for (const Duellist *d : programs()) {
             for (const QTcpSocket *socket :
                  d->ctx.session.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
                 if (socket->bytesToWrite() > 0 || socket->bytesAvailable() > 0)
@@ -255,7 +399,10 @@ private:
                  if (own.isEmpty())
                      return;
                  const int n = own[pick(int(own.size()))];
-                 const QPoint to(DragGrip.x() + pick(9200), DragGrip.y() + pick(5900));
+                 // One draw per statement: the order must not depend on the compiler.
+                 const int down = pick(5900);
+                 const int across = pick(9200);
+                 const QPoint to(DragGrip.x() + across, DragGrip.y() + down);
                  note(d, QStringLiteral("drags %1 to %2,%3").arg(n).arg(to.x()).arg(to.y()));
                  pressCard(play, n);
                  dragCard(play, n, to);
@@ -346,7 +493,8 @@ private:
             {2, [&] { reorderTop(d); }},
             {3,
              [&] {
-                 const int amount = (pick(2) ? 1 : -1) * (1 + pick(40)) * 50;
+                 const int sign = pick(2) ? 1 : -1;
+                 const int amount = sign * (1 + pick(40)) * 50;
                  note(d, QStringLiteral("LP %1").arg(amount));
                  stepLifePoints(play, amount);
              }},
@@ -369,11 +517,15 @@ private:
             {1,
              [&] {
                  note(d, QStringLiteral("flips a coin"));
+                 QSignalSpy landed(&d.ctx.coin, &CoinToss::landed);
                  d.ctx.coin.flipcoin();
+                 if (m_recordWire) {
+                     EXPECT_TRUE(landed.wait(5000)) << "the coin never landed";
+                 }
              }},
             {2,
              [&] {
-                 Duellist &speaker = m_watching && chance(30) ? m_watcher : d;
+                 Duellist &speaker = m_watching && chance(30) ? watcherOf(d) : d;
                  note(speaker, QStringLiteral("chats"));
                  speaker.ctx.log.AddToLog(QStringLiteral("line %1").arg(m_index),
                                           speaker.ctx.user.UserName, true);
@@ -598,13 +750,17 @@ private:
         const TableState &host = m_host.ctx.table;
         const TableState &client = m_client.ctx.table;
         for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
-            if (shown(m_host, n) != shown(m_client, n) ||
-                (m_watching && shown(m_watcher, n) != shown(m_host, n))) {
-                fail(QStringLiteral("card %1 shown: host %2 client %3 watcher %4")
+            QString watchersSee;
+            for (const Duellist *w : watchers())
+                if (shown(*w, n) != shown(m_host, n))
+                    watchersSee +=
+                        QStringLiteral(" %1 %2").arg(w->ctx.user.UserName).arg(shown(*w, n));
+            if (shown(m_host, n) != shown(m_client, n) || !watchersSee.isEmpty()) {
+                fail(QStringLiteral("card %1 shown: host %2 client %3%4")
                          .arg(n)
                          .arg(shown(m_host, n))
                          .arg(shown(m_client, n))
-                         .arg(shown(m_watcher, n)));
+                         .arg(watchersSee));
                 continue;
             }
             if (!shown(m_host, n))
@@ -657,8 +813,8 @@ private:
             };
             compare(m_client, !hostHolds);
             // The watcher holds nothing: every card has the opponent's border there.
-            if (m_watching)
-                compare(m_watcher, false);
+            for (const Duellist *w : watchers())
+                compare(*w, false);
             if (host.slot(n).borderColor !=
                 (hostHolds ? TableColors::ownBorder() : TableColors::opponentBorder()))
                 fail(QStringLiteral("card %1 has a %2 border for the host")
@@ -710,20 +866,57 @@ private:
         leaks(m_host, m_seenByHost, false, true);
         // The watcher hears both duellists: what one of them was told about a card it took
         // (the owner's answer, the name in the line that gives it back) reaches it as well.
-        if (m_watching)
-            leaks(m_watcher, m_seenByHost + m_seenByClient, true, true);
+        for (const Duellist *w : watchers())
+            leaks(*w, m_seenByHost + m_seenByClient, true, true);
         // A failed look is repeated after a wait, over the same bytes.
         if (problems.isEmpty())
-            for (const Duellist *d : {&m_host, &m_client, &m_watcher})
+            for (const Duellist *d : programs())
                 m_scanned[d] = d->received.size();
         return problems;
     }
 
+    // Waits until the other duellist has heard of the watcher, the last step of its greeting.
+    // Recording the wire, the next action must not start before: the greeting's lines would fall
+    // among the action's as timing has it.
+    static void joined(const Duellist &watcher, const Duellist &other)
+    {
+        ASSERT_TRUE(other.waitForLine(QStringLiteral("<Game> ") + watcher.ctx.user.UserName +
+                                      QStringLiteral(" is now watching this duel")));
+    }
+
+    // Who watches this duellist; without a watcher of the client, the host's watches.
+    Duellist &watcherOf(const Duellist &d)
+    {
+        return m_clientWatcher && &d == &m_client ? *m_clientWatcher : m_watcher;
+    }
+
+    // The watchers connected by now.
+    QList<const Duellist *> watchers() const
+    {
+        QList<const Duellist *> watching;
+        if (m_watching)
+            watching.append(&m_watcher);
+        if (m_watching && m_clientWatcher)
+            watching.append(&*m_clientWatcher);
+        return watching;
+    }
+
+    QList<const Duellist *> programs() const
+    {
+        QList<const Duellist *> all{&m_host, &m_client, &m_watcher};
+        if (m_clientWatcher)
+            all.append(&*m_clientWatcher);
+        return all;
+    }
+
     const quint32 m_seed;
     std::mt19937 m_rng;
+    const bool m_recordWire;
     Duellist m_host{QStringLiteral("Ann"), HostPile};
     Duellist m_client{QStringLiteral("Bob"), ClientPile};
     Duellist m_watcher{QStringLiteral("Cy"), {}};
+    std::optional<Duellist> m_clientWatcher;
+    Wire m_wire;
     bool m_watching = false;
     int m_index = 0;
     QStringList m_trace;
@@ -749,4 +942,31 @@ TEST(RandomDuel, MirroredTablesAgreeAndHiddenCardsStayHidden)
     // Every seed runs, so a long run reports each failing seed.
     for (const quint32 seed : seeds)
         RandomDuel(seed).run(actions);
+}
+
+// The bytes every program sends in a few fixed duels, kept in tests/data/wire: a change that
+// alters anything on the wire (a message, a field, the text of a log line) shows here as the
+// first frame of each connection that differs. TAVLORA_RECORD_WIRE=1 writes the files anew from
+// this build instead of comparing.
+TEST(RandomDuel, SendsTheRecordedBytes)
+{
+    const bool record = qEnvironmentVariableIsSet("TAVLORA_RECORD_WIRE");
+    for (const quint32 seed : {7u, 314u, 4242u}) {
+        RandomDuel duel(seed, RandomDuel::Mode::RecordWire);
+        if (!duel.run(100))
+            continue;
+        const QString path = QStringLiteral(TAVLORA_TEST_DATA "/wire/seed-%1.txt").arg(seed);
+        if (record) {
+            QSaveFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+            file.write(duel.wire().toLatin1());
+            ASSERT_TRUE(file.commit()) << path.toStdString();
+            continue;
+        }
+        const QByteArray recorded = readFile(path);
+        ASSERT_FALSE(recorded.isEmpty())
+            << "no recording at " << path.toStdString() << "; make it with TAVLORA_RECORD_WIRE=1";
+        const QString differences = wireDifferences(QString::fromLatin1(recorded), duel.wire());
+        EXPECT_TRUE(differences.isEmpty()) << "seed " << seed << ":\n" << differences.toStdString();
+    }
 }

@@ -147,22 +147,23 @@ TEST(ReceiveLoop, LogsRelaysAndDispatchesEachBodyInOrderWhileConnected)
     RecordingSender sender;
     sender.connected = true;
     QStringList events;
-    dispatcher.setHandler(QStringLiteral("nl"), [&](QStringView fields) {
-        events.append(QStringLiteral("nl ") + fields.toString());
+    dispatcher.setHandler<wire::LifePoints>([&](const wire::LifePoints &m) {
+        events.append(QStringLiteral("nl ") + QString::number(m.value));
     });
     // A handler that ends the connection: the bodies after it are not handled.
-    dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) { sender.connected = false; });
+    dispatcher.setHandler<wire::SoftReset>(
+        [&](const wire::SoftReset &) { sender.connected = false; });
     ReceiveLoop loop(dispatcher, sender);
     loop.logCopy = [&](const QString &line) { events.append(QStringLiteral("log ") + line); };
     QStringList overflowLines;
     loop.onOverflow = [&](const QString &line) { overflowLines.append(line); };
 
-    loop.receive(framed("nl~1") + framed("NL~2") + framed("zz~") + framed("nl~3"));
+    loop.receive(framed("nl~1") + framed("NL~2") + framed("sr~") + framed("nl~3"));
     EXPECT_EQ(events, QStringList({"log Remote-nl~1", "nl 1", "log Remote-NL~2", "nl 2",
-                                   "log Remote-zz~"}));
+                                   "log Remote-sr~"}));
     const std::vector<RecordingSender::Sent> relayed{{RecordingSender::Target::Relay, "nl~1"},
                                                      {RecordingSender::Target::Relay, "NL~2"},
-                                                     {RecordingSender::Target::Relay, "zz~"}};
+                                                     {RecordingSender::Target::Relay, "sr~"}};
     EXPECT_EQ(sender.sent, relayed);
 
     loop.receive(QByteArray("\xfe\xffx") + QByteArray(FrameReader::MaxPending + 1, 'a'));
@@ -176,18 +177,18 @@ TEST(ReceiveLoop, AHandlerThatEndsTheConnectionDropsWhatIsLeft)
     sender.connected = true;
     QStringList handled;
     ReceiveLoop loop(dispatcher, sender);
-    dispatcher.setHandler(QStringLiteral("nl"),
-                          [&](QStringView fields) { handled.append(fields.toString()); });
+    dispatcher.setHandler<wire::LifePoints>(
+        [&](const wire::LifePoints &m) { handled.append(QString::number(m.value)); });
     // The connection ends inside a handler, and its end forgets the half frame, as the program's
     // close does: the cut in progress must neither use the forgotten bytes nor keep its own rest.
-    dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) {
+    dispatcher.setHandler<wire::SoftReset>([&](const wire::SoftReset &) {
         sender.connected = false;
         loop.reset();
     });
-    const QByteArray zz = framed("zz~");
+    const QByteArray ending = framed("sr~");
     const QByteArray late = framed("nl~9");
-    loop.receive(zz.left(4));
-    loop.receive(zz.mid(4) + framed("nl~3") + late.left(5));
+    loop.receive(ending.left(4));
+    loop.receive(ending.mid(4) + framed("nl~3") + late.left(5));
     EXPECT_EQ(loop.reader().pending(), 0);
 
     sender.connected = true;
@@ -196,8 +197,8 @@ TEST(ReceiveLoop, AHandlerThatEndsTheConnectionDropsWhatIsLeft)
 
     // The reader alone: a taker that clears it and goes on still leaves nothing held.
     FrameReader reader;
-    reader.push(zz.left(4));
-    reader.push(zz.mid(4) + late.left(5), [&reader](QByteArrayView) {
+    reader.push(ending.left(4));
+    reader.push(ending.mid(4) + late.left(5), [&reader](QByteArrayView) {
         reader.clear();
         return true;
     });

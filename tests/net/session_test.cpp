@@ -40,23 +40,24 @@ TEST(Frame, FramesTheBodyAndRemovesMarkersUntilNoneIsLeft)
     }
 }
 
-TEST(Dispatcher, HandsBodiesToTheHandlerOfTheirCodeInAnyCase)
+TEST(Dispatcher, HandsEachMessageThatPassesItsChecksToTheHandlerOfItsType)
 {
     Dispatcher dispatcher;
     QStringList seen;
-    dispatcher.setHandler(QStringLiteral("nl"), [&](QStringView fields) {
-        seen.append(QStringLiteral("nl:") + fields.toString());
+    dispatcher.setHandler<wire::LifePoints>([&](const wire::LifePoints &m) {
+        seen.append(QStringLiteral("nl:") + QString::number(m.value));
     });
-    dispatcher.setHandler(QStringLiteral("CH"), [&](QStringView fields) {
-        seen.append(QStringLiteral("ch:") + fields.toString());
+    dispatcher.setHandler<wire::Chat>([&](const wire::Chat &m) {
+        seen.append(QStringLiteral("ch:") + m.speaker + u'|' + m.afterSpeaker);
     });
     EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("nl~7500")));
     EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("NL~-1")));
     EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("ch~<Ann> a~b")));
+    // A known code whose fields fail: its handler does not run.
     EXPECT_TRUE(dispatcher.ProcessMessage(QStringLiteral("nL~")));
-    for (const char *ignored : {"nl", "", "~nl", "zz~1", "n~1", "nlx~1"})
+    for (const char *ignored : {"nl", "", "~nl", "zz~1", "n~1", "nlx~1", "cp~1"})
         EXPECT_FALSE(dispatcher.ProcessMessage(QString::fromLatin1(ignored))) << ignored;
-    EXPECT_EQ(seen, QStringList({"nl:7500", "nl:-1", "ch:<Ann> a~b", "nl:"}));
+    EXPECT_EQ(seen, QStringList({"nl:7500", "nl:-1", "ch:Ann| a~b"}));
 }
 
 namespace {

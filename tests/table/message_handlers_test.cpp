@@ -484,13 +484,13 @@ TEST(TableMessages, AFailedDuelLogWriteIsToldAfterTheMessagesAreHandled)
     ctx.logFile.DuelLogging = true;
     ctx.logFile.buffer() = QString(DuelLogFile::FlushSize, u'a');
     bool handled = false;
-    ctx.dispatcher.setHandler(QStringLiteral("zz"), [&](QStringView) { handled = true; });
+    ctx.dispatcher.setHandler<wire::TableMap>([&](const wire::TableMap &) { handled = true; });
     std::vector<bool> handledWhenShown;
     program.prompt.onShown = [&](const ScriptedPrompt::Shown &) {
         handledWhenShown.push_back(handled);
     };
 
-    peer->write(Frame::frameFor(QStringLiteral("zz~")) + Frame::frameFor(QStringLiteral("zz~")));
+    peer->write(Frame::frameFor(QStringLiteral("dg~")) + Frame::frameFor(QStringLiteral("dg~")));
     peer->flush();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !handledWhenShown.empty(); }, 5000));
     QTest::qWait(20);
