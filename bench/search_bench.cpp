@@ -5,7 +5,7 @@
 #include "large_db.h"
 
 #include "cards/card_database.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 

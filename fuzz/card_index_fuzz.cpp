@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 
-#include "cards/text_codec.h"
+#include "textio/text_codec.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 #include "tests/support/test_support.h"

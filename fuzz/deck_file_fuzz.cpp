@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 
-#include "cards/text_codec.h"
+#include "textio/text_codec.h"
 #include "decks/deck_loader.h"
 #include "tests/support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "cards/card_database.h"
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 
 #include <cstdlib>
 

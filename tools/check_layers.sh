@@ -3,7 +3,7 @@
 # only from itself and from the folders below it in this order (bottom first).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-layers=(cards base net chat table decks app)
+layers=(textio base net cards chat table decks app)
 
 rank() {
     local i

@@ -1,6 +1,6 @@
 #include "app_context.h"
 
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "table/message_handlers.h"
 
 namespace tavlora {

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/settings_rules.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "decks/deck_list.h"
 #include "decks/deck_loader.h"
 #include "net/session.h"

@@ -1,6 +1,6 @@
 #include "settings_rules.h"
 
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 #include <algorithm>
 

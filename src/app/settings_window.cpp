@@ -3,8 +3,8 @@
 #include "app/app_context.h"
 #include "app/settings_rules.h"
 #include "base/language_captions_view.h"
-#include "cards/file_util.h"
-#include "cards/ini_file.h"
+#include "textio/file_util.h"
+#include "textio/ini_file.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

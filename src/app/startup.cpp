@@ -3,7 +3,7 @@
 #include "app/app_context.h"
 #include "app/settings_rules.h"
 #include "base/version.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 namespace tavlora {
 

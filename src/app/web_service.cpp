@@ -4,7 +4,7 @@
 #include "base/local_user.h"
 #include "base/notifier.h"
 #include "base/settings.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>

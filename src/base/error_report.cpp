@@ -1,7 +1,7 @@
 #include "error_report.h"
 
 #include "base/version.h"
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "language_file.h"
 
-#include "cards/file_util.h"
-#include "cards/ini_file.h"
+#include "textio/file_util.h"
+#include "textio/ini_file.h"
 
 namespace tavlora {
 

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 
 #include <QDir>
 

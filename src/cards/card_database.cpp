@@ -1,7 +1,7 @@
 #include "card_database.h"
 
-#include "cards/file_util.h"
-#include "cards/text_codec.h"
+#include "textio/file_util.h"
+#include "textio/text_codec.h"
 
 #include <QDir>
 #include <QFileInfo>

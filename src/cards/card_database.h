@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cards/card_record.h"
-#include "cards/file_util.h"
-#include "cards/folder_watch.h"
-#include "cards/ini_file.h"
+#include "textio/file_util.h"
+#include "textio/folder_watch.h"
+#include "textio/ini_file.h"
 
 #include <QHash>
 #include <QMap>

@@ -2,7 +2,7 @@
 
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 #include <QImageReader>
 #include <QPainter>

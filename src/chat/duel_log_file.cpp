@@ -1,6 +1,6 @@
 #include "duel_log_file.h"
 
-#include "cards/text_codec.h"
+#include "textio/text_codec.h"
 
 #include <QFile>
 

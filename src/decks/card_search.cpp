@@ -2,9 +2,9 @@
 
 #include "cards/card_database.h"
 #include "cards/card_record.h"
-#include "cards/file_util.h"
-#include "cards/folder_watch.h"
-#include "cards/ini_file.h"
+#include "textio/file_util.h"
+#include "textio/folder_watch.h"
+#include "textio/ini_file.h"
 #include "decks/search_results_model.h"
 
 #include <QFile>

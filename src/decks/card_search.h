@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 #include <QHash>
 #include <QString>

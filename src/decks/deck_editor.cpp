@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "cards/card_database.h"
 #include "cards/card_picture.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "net/session.h"
 
 #include <QDir>

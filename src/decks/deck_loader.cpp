@@ -7,7 +7,7 @@
 #include "base/notifier.h"
 #include "base/settings.h"
 #include "cards/card_database.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "chat/duel_log.h"
 #include "decks/deck_list.h"
 #include "decks/deck_services.h"

@@ -1,6 +1,6 @@
 #include "frame.h"
 
-#include "cards/text_codec.h"
+#include "textio/text_codec.h"
 
 namespace tavlora::Frame {
 

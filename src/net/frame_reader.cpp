@@ -1,6 +1,6 @@
 #include "frame_reader.h"
 
-#include "cards/text_codec.h"
+#include "textio/text_codec.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
 

@@ -1,6 +1,6 @@
 #include "protocol.h"
 
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 
 #include <array>
 

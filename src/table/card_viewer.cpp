@@ -6,7 +6,7 @@
 #include "base/notifier.h"
 #include "cards/card_database.h"
 #include "cards/card_picture.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"

@@ -5,7 +5,7 @@
 #include "base/notifier.h"
 #include "base/random_source.h"
 #include "base/services.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "net/message_sender.h"
 #include "net/protocol.h"
 #include "table/table_play.h"

@@ -5,7 +5,7 @@
 #include "base/duel_state.h"
 #include "base/local_user.h"
 #include "cards/card_panel.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "net/message_sender.h"
 #include "net/protocol.h"
 #include "table/card_image.h"

@@ -6,7 +6,7 @@
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
 #include "cards/card_picture.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "chat/duel_log.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"

@@ -1,5 +1,5 @@
 #include "base/error_report.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "support/test_support.h"
 
 #include <QDir>

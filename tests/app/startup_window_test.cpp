@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 #include "app/presence_report.h"
 #include "app/startup.h"
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 #include "support/test_support.h"
 #include "table/table_view.h"
 

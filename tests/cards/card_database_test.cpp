@@ -1,5 +1,5 @@
 #include "cards/card_database.h"
-#include "cards/file_util.h"
+#include "textio/file_util.h"
 #include "support/test_support.h"
 
 #include <QFile>

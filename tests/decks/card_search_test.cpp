@@ -1,6 +1,6 @@
 #include "cards/card_database.h"
-#include "cards/folder_watch.h"
-#include "cards/ini_file.h"
+#include "textio/folder_watch.h"
+#include "textio/ini_file.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 #include "support/test_support.h"

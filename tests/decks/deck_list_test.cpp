@@ -1,4 +1,4 @@
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 #include "decks/deck_list.h"
 #include "support/test_support.h"
 

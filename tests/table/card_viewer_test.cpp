@@ -1,6 +1,6 @@
 #include "base/duel_state.h"
 #include "base/error_report.h"
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 #include "chat/duel_log.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"

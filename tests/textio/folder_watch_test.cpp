@@ -1,4 +1,4 @@
-#include "cards/folder_watch.h"
+#include "textio/folder_watch.h"
 
 #include <QDateTime>
 #include <QDir>

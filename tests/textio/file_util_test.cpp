@@ -1,5 +1,5 @@
-#include "cards/cls_text_read.h"
-#include "cards/file_util.h"
+#include "textio/cls_text_read.h"
+#include "textio/file_util.h"
 #include "support/test_support.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "cards/ini_file.h"
+#include "textio/ini_file.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
