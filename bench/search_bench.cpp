@@ -5,9 +5,9 @@
 #include "large_db.h"
 
 #include "cards/card_database.h"
-#include "textio/file_util.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
+#include "textio/file_util.h"
 
 #include <QDir>
 

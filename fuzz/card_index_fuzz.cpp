@@ -4,10 +4,10 @@
 
 #include "fuzz_support.h"
 
-#include "textio/text_codec.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 #include "tests/support/test_support.h"
+#include "textio/text_codec.h"
 
 #include <QFile>
 

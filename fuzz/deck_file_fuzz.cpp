@@ -5,9 +5,9 @@
 
 #include "fuzz_support.h"
 
-#include "textio/text_codec.h"
 #include "decks/deck_loader.h"
 #include "tests/support/test_support.h"
+#include "textio/text_codec.h"
 
 #include <cstdlib>
 

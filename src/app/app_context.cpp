@@ -1,7 +1,7 @@
 #include "app_context.h"
 
-#include "textio/file_util.h"
 #include "table/message_handlers.h"
+#include "textio/file_util.h"
 
 namespace tavlora {
 

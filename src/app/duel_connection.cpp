@@ -6,8 +6,6 @@
 #include "base/local_user.h"
 #include "base/notifier.h"
 #include "base/services.h"
-#include "textio/file_util.h"
-#include "textio/text_codec.h"
 #include "chat/duel_log.h"
 #include "chat/duel_log_file.h"
 #include "decks/deck_loader.h"
@@ -16,6 +14,8 @@
 #include "table/deck_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
+#include "textio/text_codec.h"
 
 #include <QDateTime>
 #include <QMetaObject>

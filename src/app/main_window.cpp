@@ -15,10 +15,10 @@
 #include "base/version.h"
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
-#include "textio/file_util.h"
 #include "chat/chat_input.h"
 #include "chat/log_colors.h"
 #include "table/table_view.h"
+#include "textio/file_util.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/settings_rules.h"
-#include "textio/file_util.h"
 #include "decks/deck_list.h"
 #include "decks/deck_loader.h"
 #include "net/session.h"
+#include "textio/file_util.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include "base/duel_state.h"
 #include "base/local_user.h"
 #include "cards/card_database.h"
-#include "textio/file_util.h"
 #include "chat/duel_log_file.h"
 #include "chat/log_colors.h"
 #include "net/message_sender.h"
+#include "textio/file_util.h"
 
 #include <QSet>
 #include <QTextBlock>

@@ -2,10 +2,10 @@
 
 #include "cards/card_database.h"
 #include "cards/card_record.h"
+#include "decks/search_results_model.h"
 #include "textio/file_util.h"
 #include "textio/folder_watch.h"
 #include "textio/ini_file.h"
-#include "decks/search_results_model.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "base/settings.h"
 #include "cards/card_database.h"
 #include "cards/card_picture.h"
-#include "textio/file_util.h"
 #include "net/session.h"
+#include "textio/file_util.h"
 
 #include <QDir>
 #include <QFileInfo>

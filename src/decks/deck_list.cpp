@@ -4,8 +4,8 @@
 #include "base/notifier.h"
 #include "base/settings.h"
 #include "cards/card_database.h"
-#include "textio/file_util.h"
 #include "decks/deck_services.h"
+#include "textio/file_util.h"
 
 #include <QDir>
 #include <QFileInfo>

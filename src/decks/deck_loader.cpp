@@ -7,7 +7,6 @@
 #include "base/notifier.h"
 #include "base/settings.h"
 #include "cards/card_database.h"
-#include "textio/file_util.h"
 #include "chat/duel_log.h"
 #include "decks/deck_list.h"
 #include "decks/deck_services.h"
@@ -15,6 +14,7 @@
 #include "net/session.h"
 #include "table/deck_actions.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 namespace tavlora {
 

@@ -1,8 +1,8 @@
 #include "frame_reader.h"
 
-#include "textio/text_codec.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
+#include "textio/text_codec.h"
 
 #include <algorithm>
 #include <cstring>

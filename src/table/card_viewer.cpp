@@ -6,12 +6,12 @@
 #include "base/notifier.h"
 #include "cards/card_database.h"
 #include "cards/card_picture.h"
-#include "textio/file_util.h"
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 #include <limits>
 

@@ -5,10 +5,10 @@
 #include "base/notifier.h"
 #include "base/random_source.h"
 #include "base/services.h"
-#include "textio/file_util.h"
 #include "net/message_sender.h"
 #include "net/protocol.h"
 #include "table/table_play.h"
+#include "textio/file_util.h"
 
 #include <algorithm>
 #include <limits>

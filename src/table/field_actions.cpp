@@ -5,7 +5,6 @@
 #include "base/duel_state.h"
 #include "base/local_user.h"
 #include "cards/card_panel.h"
-#include "textio/file_util.h"
 #include "net/message_sender.h"
 #include "net/protocol.h"
 #include "table/card_image.h"
@@ -13,6 +12,7 @@
 #include "table/play_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 #include <QString>
 #include <QStringList>

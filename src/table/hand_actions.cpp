@@ -5,13 +5,13 @@
 #include "base/notifier.h"
 #include "base/random_source.h"
 #include "base/services.h"
-#include "textio/file_util.h"
 #include "net/message_sender.h"
 #include "net/protocol.h"
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 namespace tavlora {
 

@@ -6,7 +6,6 @@
 #include "cards/card_database.h"
 #include "cards/card_panel.h"
 #include "cards/card_picture.h"
-#include "textio/file_util.h"
 #include "chat/duel_log.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
@@ -16,6 +15,7 @@
 #include "table/play_actions.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 #include <QDateTime>
 

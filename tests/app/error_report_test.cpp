@@ -1,6 +1,6 @@
 #include "base/error_report.h"
-#include "textio/file_util.h"
 #include "support/test_support.h"
+#include "textio/file_util.h"
 
 #include <QDir>
 

@@ -2,9 +2,9 @@
 #include "app/main_window.h"
 #include "app/presence_report.h"
 #include "app/startup.h"
-#include "textio/ini_file.h"
 #include "support/test_support.h"
 #include "table/table_view.h"
+#include "textio/ini_file.h"
 
 #include <QAction>
 #include <QLabel>

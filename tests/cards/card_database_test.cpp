@@ -1,6 +1,6 @@
 #include "cards/card_database.h"
-#include "textio/file_util.h"
 #include "support/test_support.h"
+#include "textio/file_util.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "cards/card_database.h"
-#include "textio/folder_watch.h"
-#include "textio/ini_file.h"
 #include "decks/card_search.h"
 #include "decks/search_results_model.h"
 #include "support/test_support.h"
+#include "textio/folder_watch.h"
+#include "textio/ini_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "textio/ini_file.h"
 #include "decks/deck_list.h"
 #include "support/test_support.h"
+#include "textio/ini_file.h"
 
 #include <QDir>
 #include <QFile>

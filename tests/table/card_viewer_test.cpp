@@ -1,12 +1,12 @@
 #include "base/duel_state.h"
 #include "base/error_report.h"
-#include "textio/ini_file.h"
 #include "chat/duel_log.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
 #include "table/table_state.h"
+#include "textio/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "support/test_support.h"
 #include "textio/cls_text_read.h"
 #include "textio/file_util.h"
-#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>

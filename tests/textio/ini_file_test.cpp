@@ -1,5 +1,5 @@
-#include "textio/ini_file.h"
 #include "support/test_support.h"
+#include "textio/ini_file.h"
 
 #include <QTemporaryDir>
 
