@@ -93,8 +93,8 @@ bool CardDatabase::setExists(const QString &set) const
     return locateSetFile(set).has_value();
 }
 
-std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, SetFileLocation *where,
-                                                     bool keep) const
+std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set,
+                                                     SetFileLocation *where) const
 {
     if (!isValidSetCode(set))
         return nullptr;
@@ -108,15 +108,11 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, SetFile
         return it->ini;
     }
     SetFileLocation read;
-    // A set that is not kept is read into the one buffer such reads share: the document holds it
-    // only until the reader lets it go.
-    QByteArray fresh;
-    QByteArray &bytes = keep ? fresh : m_readBuffer;
-    bool whole = false;
+    std::optional<QByteArray> bytes;
     const bool found = trySetFilePaths(key, [&](const QString &path) {
         read.path = path;
-        whole = readFileInto(path, bytes, &read.stamp);
-        if (whole)
+        bytes = readFileBytes(path, &read.stamp);
+        if (bytes)
             return true;
         // A file that is there but cannot be read in one piece is read the slower way.
         const auto stamp = fileStamp(path);
@@ -127,12 +123,9 @@ std::shared_ptr<const IniFile> CardDatabase::setFile(const QString &set, SetFile
         m_cache.remove(key);
         return nullptr;
     }
-    const auto ini = std::make_shared<const IniFile>(whole ? IniFile::fromBytes(bytes)
+    const auto ini = std::make_shared<const IniFile>(bytes ? IniFile::fromBytes(*bytes)
                                                            : IniFile::load(read.path));
-    if (keep)
-        m_cache.insert(key, Cached{ini, read});
-    else
-        m_cache.remove(key);
+    m_cache.insert(key, Cached{ini, read});
     if (where)
         *where = read;
     return ini;

@@ -44,11 +44,9 @@ public:
     bool setExists(const QString &set) const;
 
     // The parsed set file, or null when the set does not exist. Re-parsed when the file changed.
-    // where, when given, gets the path and stamp of the file the document was parsed from. A set
-    // read afresh is kept for later lookups unless keep is false: a pass over the whole pool (the
-    // search) takes what it needs from each set and lets the bytes go.
-    std::shared_ptr<const IniFile> setFile(const QString &set, SetFileLocation *where = nullptr,
-                                           bool keep = true) const;
+    // where, when given, gets the path and stamp of the file the document was parsed from.
+    std::shared_ptr<const IniFile> setFile(const QString &set,
+                                           SetFileLocation *where = nullptr) const;
 
     // One key of one card, with the INI value rule (cut to 749 characters, trimmed).
     QString cardValue(const QString &set, const QString &name, const QString &key) const;
@@ -116,7 +114,6 @@ private:
     // The listing otherCasePath keeps, and what tells it of changes (made with the first listing).
     mutable std::optional<QMap<QString, QString>> m_setFiles;
     mutable std::unique_ptr<FolderWatch> m_setsWatch;
-    mutable QByteArray m_readBuffer;
 };
 
 // True for the Boolean text for true: True in any letter case, or a non-zero whole number.

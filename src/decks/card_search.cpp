@@ -11,13 +11,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringMatcher>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 namespace tavlora {
 
@@ -111,6 +108,53 @@ bool needsCardStats(const SearchFilters &filters)
     return !filters.typeIcon.isEmpty() || !filters.numbersEmpty();
 }
 
+// What the type/icon and number filters look at in one card, prepared once: a repeated search
+// compares numbers instead of reading texts. Type and icon are kept as the type/icon choice they
+// equal without regard to case, since the filters compare them with nothing else.
+struct CardStats {
+    static constexpr qint8 NoChoice = -1;
+    qint8 type = NoChoice;
+    qint8 icon = NoChoice;
+    bool effect = false;
+    bool blank = true; // type, level and icon all empty
+    std::optional<qint16> level;
+    std::optional<qint16> atk;
+    std::optional<qint16> def;
+
+    // From the card's stats as LoadCardStats returns them.
+    static CardStats of(const CardRecord &stats);
+};
+
+// The type/icon choice a field equals without regard to case, or NoChoice.
+qint8 choiceOf(const QString &field)
+{
+    static const QStringList folded = [] {
+        QStringList choices;
+        for (const QString &choice : typeIconChoices())
+            choices.append(choice.toCaseFolded());
+        return choices;
+    }();
+    const QString text = field.toCaseFolded();
+    for (qsizetype i = 1; i < folded.size(); ++i) {
+        if (folded[i] == text)
+            return qint8(i);
+    }
+    return CardStats::NoChoice;
+}
+
+CardStats CardStats::of(const CardRecord &stats)
+{
+    CardStats card;
+    card.type = choiceOf(stats.type);
+    card.icon = choiceOf(stats.icon);
+    card.effect = stats.group.toCaseFolded().contains(u"effect");
+    card.blank = stats.type.isEmpty() && stats.level.isEmpty() && stats.icon.isEmpty();
+    card.level = wholeNumberOf(QStringView(stats.level));
+    card.atk = wholeNumberOf(QStringView(stats.atk));
+    card.def = wholeNumberOf(QStringView(stats.def));
+    return card;
+}
+
 // One number box. A box that is not a whole number does not apply; an applying box drops a card
 // whose field is not a whole number.
 struct NumberFilter {
@@ -152,7 +196,7 @@ struct NumberFilter {
 class Criteria {
 public:
     explicit Criteria(const SearchFilters &filters)
-        : m_name(oneLine(filters.nameContains.toLower()))
+        : m_name(oneLine(filters.nameContains.toCaseFolded()))
         , m_matcher(m_name)
         , m_needsStats(needsCardStats(filters))
     {
@@ -177,11 +221,11 @@ public:
 
     bool filtersNames() const { return !m_name.isEmpty(); }
 
-    // Calls visit(i) for every name of a set that passes the name filter, in order. lowerNames
-    // holds the lower-cased names one after the other, each followed by a line break, and
+    // Calls visit(i) for every name of a set that passes the name filter, in order. foldedNames
+    // holds the case-folded names one after the other, each followed by a line break, and
     // starts where each begins: one scan of the set finds every match.
     template <typename Visit>
-    void forEachNameAccepted(qsizetype count, const QString &lowerNames,
+    void forEachNameAccepted(qsizetype count, const QString &foldedNames,
                              const QVector<qsizetype> &starts, Visit visit) const
     {
         if (m_name.isEmpty()) {
@@ -190,13 +234,13 @@ public:
             return;
         }
         qsizetype i = 0;
-        for (qsizetype at = m_matcher.indexIn(lowerNames); at >= 0;) {
+        for (qsizetype at = m_matcher.indexIn(foldedNames); at >= 0;) {
             // A filter holds no line break, so a match lies inside one name.
             i = std::upper_bound(starts.begin() + i, starts.end(), at) - starts.begin() - 1;
             visit(i);
             if (++i >= starts.size())
                 break;
-            at = m_matcher.indexIn(lowerNames, starts[i]);
+            at = m_matcher.indexIn(foldedNames, starts[i]);
         }
     }
 
@@ -255,188 +299,7 @@ void emptyNumbers(SearchFilters &filters)
     filters.def.clear();
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// A field as the card lookup would read it: cut to 749 characters and trimmed. Plain ASCII of
-// ordinary length, which is every stat of every card in practice, needs no decoding.
-QString fieldText(const IniFile &ini, QByteArrayView raw)
-{
-    if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
-        return QString::fromLatin1(raw);
-    return iniValueResult(ini.decodeBytes(raw));
-}
-
-// The type/icon choices lower-cased, and for each length the choices of that length: as short
-// words up to seven letters, as folded words beyond.
-struct LowerChoices {
-    struct Choice {
-        FoldedWords words;
-        quint64 shortWord;
-        qint8 index;
-    };
-    QList<QByteArray> text;
-    QList<QVarLengthArray<Choice, 8>> byLength; // up to the longest choice
-
-    LowerChoices()
-    {
-        for (const QString &choice : typeIconChoices()) {
-            text.append(choice.toLower().toLatin1());
-            if (choice.isEmpty())
-                continue;
-            if (byLength.size() <= choice.size())
-                byLength.resize(choice.size() + 1);
-            byLength[choice.size()].append({FoldedWords::of(text.back()),
-                                            FoldedWords::shortWord(text.back()),
-                                            qint8(text.size() - 1)});
-        }
-    }
-};
-
-const LowerChoices &lowerChoices()
-{
-    static const LowerChoices choices;
-    return choices;
-}
-
-// The type/icon choice a text equals compared lower-cased, or NoChoice.
-qint8 choiceOf(const QString &text)
-{
-    const QString lower = text.toLower();
-    for (qsizetype i = 1; i < lowerChoices().text.size(); ++i) {
-        if (QLatin1StringView(lowerChoices().text[i]) == lower)
-            return qint8(i);
-    }
-    return CardStats::NoChoice;
-}
-
-// A field beyond plain ASCII of ordinary length, decoded and cut as the card lookup reads it, then
-// compared as text. Rare, so kept out of the loop that reads every card.
-Q_NEVER_INLINE qint8 decodedChoiceOf(const IniFile &ini, QByteArrayView raw)
-{
-    return choiceOf(fieldText(ini, raw));
-}
-
-// The same for a field's bytes. Plain ASCII is compared as words, with the few choices of its
-// length.
-qint8 choiceOf(const IniFile &ini, QByteArrayView raw)
-{
-    const LowerChoices &choices = lowerChoices();
-    if (raw.isEmpty())
-        return CardStats::NoChoice;
-    if (raw.size() < choices.byLength.size()) {
-        const auto &sameLength = choices.byLength[raw.size()];
-        if (const quint64 word = FoldedWords::shortWord(raw)) {
-            for (const LowerChoices::Choice &choice : sameLength) {
-                if (choice.shortWord == word)
-                    return choice.index;
-            }
-        } else {
-            const auto words = FoldedWords::of(raw);
-            for (const LowerChoices::Choice &choice : sameLength) {
-                if (choice.words == words)
-                    return choice.index;
-            }
-        }
-    }
-    if (raw.size() <= IniFile::MaxValueLength && isAscii(raw))
-        return CardStats::NoChoice;
-    return decodedChoiceOf(ini, raw);
-}
-
-bool containsEffect(QByteArrayView group)
-{
-    static constexpr char word[] = "effect";
-    for (qsizetype i = 0; i + 6 <= group.size(); ++i) {
-        qsizetype k = 0;
-        while (k < 6 && (group[i + k] | 0x20) == word[k])
-            ++k;
-        if (k == 6)
-            return true;
-    }
-    return false;
-}
-
-Q_NEVER_INLINE std::optional<qint16> longNumberOf(const IniFile &ini, QByteArrayView raw)
-{
-    return wholeNumberOf(QStringView(fieldText(ini, raw)));
-}
-
-// A number field as the card lookup reads it: a value of ordinary length needs no cutting, and
-// its bytes are read as they stand.
-
-std::optional<qint16> numberOf(const IniFile &ini, QByteArrayView raw)
-{
-    if (raw.size() <= IniFile::MaxValueLength)
-        return wholeNumberOf(raw);
-    return longNumberOf(ini, raw);
-}
-
-Q_NEVER_INLINE bool decodedContainsEffect(const IniFile &ini, QByteArrayView group)
-{
-    return fieldText(ini, group).contains(u"effect", Qt::CaseInsensitive);
-}
-
-// The stats straight from a set file's section, without building a card record.
-CardStats statsOfSection(const IniFile &ini, IniFile::Body body)
-{
-    enum Key { Atk, Def, Type, Icon, Group, Level, KeyCount };
-    static constexpr std::array<quint64, KeyCount> names = {
-        FoldedWords::shortWord("atk"),   FoldedWords::shortWord("def"),
-        FoldedWords::shortWord("type"),  FoldedWords::shortWord("icon"),
-        FoldedWords::shortWord("group"), FoldedWords::shortWord("level"),
-    };
-    std::array<QByteArrayView, KeyCount> raw{};
-    std::array<bool, KeyCount> found{};
-    int missing = KeyCount;
-    ini.forEachRawEntry(body, [&](QByteArrayView key, QByteArrayView value) {
-        const quint64 word = FoldedWords::shortWord(key);
-        for (int k = 0; k < KeyCount; ++k) {
-            if (word != names[k])
-                continue;
-            if (!found[k]) {
-                found[k] = true;
-                raw[k] = value;
-                --missing;
-            }
-            break;
-        }
-        return missing > 0;
-    });
-    CardStats card;
-    card.type = choiceOf(ini, raw[Type]);
-    card.icon = choiceOf(ini, raw[Icon]);
-    const QByteArrayView group = raw[Group];
-    card.effect = group.size() <= IniFile::MaxValueLength && isAscii(group)
-                      ? containsEffect(group)
-                      : decodedContainsEffect(ini, group);
-    card.blank = raw[Type].isEmpty() && raw[Level].isEmpty() && raw[Icon].isEmpty();
-    card.level = numberOf(ini, raw[Level]);
-    card.atk = numberOf(ini, raw[Atk]);
-    card.def = numberOf(ini, raw[Def]);
-    return card;
-}
-
 } // namespace
-
-CardStats CardStats::of(const CardRecord &stats)
-{
-    CardStats card;
-    card.type = choiceOf(stats.type);
-    card.icon = choiceOf(stats.icon);
-    card.effect = stats.group.contains(u"effect", Qt::CaseInsensitive);
-    card.blank = stats.type.isEmpty() && stats.level.isEmpty() && stats.icon.isEmpty();
-    card.level = wholeNumberOf(QStringView(stats.level));
-    card.atk = wholeNumberOf(QStringView(stats.atk));
-    card.def = wholeNumberOf(QStringView(stats.def));
-    return card;
-}
 
 bool typeIconKeepsNumbers(const QString &typeIcon)
 {
@@ -449,7 +312,7 @@ struct CardSearch::SetData {
         qsizetype begin;
         qsizetype size;
     };
-    QString code;                        // lower-cased
+    QString code;                        // case-folded
     QString path;                        // of the set file
     QByteArray fileName;                 // of the set file in the sets folder
     QByteArray indexName;                // of the index in the sets folder
@@ -458,9 +321,9 @@ struct CardSearch::SetData {
     QString text;                        // the card-name index
     std::optional<FileStamp> indexStamp; // of the index file read, if there was one
     QVector<Name> names;                 // into text: trimmed, none empty
-    // The lower-cased names, each followed by a line break, and where each begins; made by the
-    // first search that filters by name.
-    QString lowerNames;
+    // The case-folded names, each followed by a line break, and where each begins; made by the
+    // first search that filters by name, so a repeated one only scans them.
+    QString foldedNames;
     QVector<qsizetype> starts;
     QVector<CardStats> stats; // one per name once a search needed them
     quint64 checkedIn = 0;    // the round in which the stamps were last found current
@@ -470,34 +333,17 @@ struct CardSearch::SetData {
         return QStringView(text).sliced(names[i].begin, names[i].size);
     }
     bool hasStats() const { return stats.size() == names.size(); }
-    void makeLowerNames();
+    void makeFoldedNames();
 };
 
-void CardSearch::SetData::makeLowerNames()
+void CardSearch::SetData::makeFoldedNames()
 {
-    qsizetype total = 0;
-    for (const Name &n : names)
-        total += n.size + 1;
-    lowerNames.reserve(total);
     starts.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        starts.append(lowerNames.size());
-        const QStringView n = name(i);
-        const bool ascii =
-            std::all_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 128; });
-        if (ascii) {
-            const qsizetype at = lowerNames.size();
-            lowerNames += n;
-            char16_t *out = reinterpret_cast<char16_t *>(lowerNames.data()) + at;
-            for (qsizetype k = 0; k < n.size(); ++k) {
-                const char16_t c = out[k];
-                out[k] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c == u'\n' ? u' ' : c;
-            }
-        } else {
-            // A name's own line breaks become blanks so it stays one line.
-            lowerNames += oneLine(n.toString().toLower());
-        }
-        lowerNames += u'\n';
+        starts.append(foldedNames.size());
+        // A name's own line breaks become blanks so it stays one line.
+        foldedNames += oneLine(name(i).toString().toCaseFolded());
+        foldedNames += u'\n';
     }
 }
 
@@ -522,32 +368,10 @@ QString CardSearch::indexText(const QString &code, std::optional<FileStamp> &sta
     return CardDatabase::buildIndexText(ReadTextFile(m_db.setFilePath(code)));
 }
 
-bool CardSearch::readStats(const IniFile &ini, qsizetype count,
-                           const std::function<QStringView(qsizetype)> &name,
-                           QVector<CardStats> &stats)
-{
-    stats.clear();
-    stats.reserve(count);
-    // The index lists the sections in file order, so the file is read from start to end without
-    // asking for any section by name, unless it holds more than its index says.
-    const bool inOrder = ini.forEachListedSection(count, name, [&](qsizetype, IniFile::Body body) {
-        stats.append(statsOfSection(ini, body));
-    });
-    if (inOrder)
-        return true;
-    stats.clear();
-    for (qsizetype i = 0; i < count; ++i)
-        stats.append(CardStats::of(CardDatabase::cardStatsFrom(ini, name(i).toString())));
-    return false;
-}
-
 void CardSearch::takeChanges()
 {
-    // The folder is watched from the search after one that read nothing: setting a watch up and
-    // taking it down costs more than it saves to a search object that only ever reads.
-    if (!m_watch && m_servedFromHeld)
-        m_watch = std::make_unique<FolderWatch>(m_db.setsFolder());
     if (!m_watch) {
+        m_watch = std::make_unique<FolderWatch>(m_db.setsFolder());
         ++m_round;
         return;
     }
@@ -556,7 +380,7 @@ void CardSearch::takeChanges()
         // A set's files are its code and an ending ("tst.ptcg", "tst.cnl"; a file being written
         // in their place has more after them).
         const auto dot = std::find(name.begin(), name.end(), '.');
-        changed.insert(QString::fromLatin1(QByteArrayView(name.begin(), dot)).toLower());
+        changed.insert(QString::fromLatin1(QByteArrayView(name.begin(), dot)).toCaseFolded());
     });
     if (!known) {
         ++m_round;
@@ -585,12 +409,12 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
             stamps.emplace(m_db.setsFolder());
         return *stamps;
     };
-    const QString code = data ? data->code : item.toLower();
+    const QString code = data ? data->code : item.toCaseFolded();
     std::shared_ptr<const IniFile> ini;
     std::optional<CardDatabase::SetFileLocation> where;
     if (withStats && (!data || !data->hasStats())) {
         CardDatabase::SetFileLocation read;
-        ini = m_db.setFile(code, &read, false);
+        ini = m_db.setFile(code, &read);
         if (ini)
             where = read;
     } else {
@@ -611,7 +435,6 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
         return nullptr;
     }
     if (!data) {
-        m_servedFromHeld = false;
         auto fresh = std::make_shared<SetData>();
         fresh->code = code;
         fresh->path = where->path;
@@ -635,61 +458,21 @@ std::shared_ptr<CardSearch::SetData> CardSearch::prepare(const QString &item, bo
     }
     if (withStats && !data->hasStats()) {
         if (!ini)
-            ini = m_db.setFile(code, nullptr, false);
+            ini = m_db.setFile(code);
         if (!ini) {
             m_sets.remove(item);
             end = SearchEnd::MissingSetFile;
             return nullptr;
         }
-        m_servedFromHeld = false;
-        readStats(
-            *ini, data->names.size(), [&data](qsizetype i) { return data->name(i); }, data->stats);
+        // The stats of each name as the card lookup reads them.
+        data->stats.reserve(data->names.size());
+        for (qsizetype i = 0; i < data->names.size(); ++i) {
+            data->stats.append(
+                CardStats::of(CardDatabase::cardStatsFrom(*ini, data->name(i).toString())));
+        }
     }
     data->checkedIn = m_round;
     return data;
-}
-
-void CardSearch::readMissingStats() const
-{
-    // Below this many sets a second thread costs more than it saves.
-    constexpr size_t MinSetsForTwoThreads = 8;
-    struct Job {
-        std::shared_ptr<SetData> data;
-        QVector<CardStats> stats;
-        bool read = false;
-    };
-    std::vector<Job> jobs;
-    for (const std::shared_ptr<SetData> &data : m_sets) {
-        if (!data->hasStats())
-            jobs.push_back({data, {}, false});
-    }
-    if (jobs.size() < MinSetsForTwoThreads)
-        return;
-    // Each thread takes the next set, reads it into its own buffer and parses it; the sets' names
-    // are only read meanwhile.
-    std::atomic<size_t> next{0};
-    const auto work = [&jobs, &next] {
-        QByteArray buffer;
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) {
-            Job &job = jobs[i];
-            if (!readFileInto(job.data->path, buffer))
-                continue;
-            const IniFile ini = IniFile::fromBytes(buffer);
-            const SetData &data = *job.data;
-            readStats(
-                ini, data.names.size(), [&data](qsizetype k) { return data.name(k); }, job.stats);
-            job.read = true;
-        }
-    };
-    std::thread second(work);
-    work();
-    second.join();
-    // A file changed since its names were read is found by prepare(), which drops the set and
-    // reads it again; the stats taken here go with it.
-    for (Job &job : jobs) {
-        if (job.read)
-            job.data->stats = std::move(job.stats);
-    }
 }
 
 SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
@@ -700,10 +483,6 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
     SearchEnd end = SearchEnd::Done;
     const bool all = choice == SearchText::All;
     takeChanges();
-    m_servedFromHeld = true;
-    // A search of every set that needs stats reads the missing ones ahead, two at a time.
-    if (all && criteria.needsStats())
-        readMissingStats();
     std::optional<FolderStamps> stamps;
     for (const QString &item : setItems) {
         if (!all && item != choice)
@@ -712,11 +491,11 @@ SearchEnd CardSearch::run(const QString &choice, const QStringList &setItems,
         if (!set)
             break;
         if (criteria.filtersNames() && set->starts.size() != set->names.size())
-            set->makeLowerNames();
+            set->makeFoldedNames();
         // The rows show the names where the set keeps them, and keep the set for as long.
         int source = -1;
         criteria.forEachNameAccepted(
-            set->names.size(), set->lowerNames, set->starts, [&](qsizetype i) {
+            set->names.size(), set->foldedNames, set->starts, [&](qsizetype i) {
                 if (criteria.needsStats() && !criteria.statsAccepted(set->stats[i]))
                     return;
                 if (source < 0)

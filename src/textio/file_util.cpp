@@ -29,15 +29,6 @@ bool FileExists(const QString &path)
 
 std::optional<int> heldWholeNumberOf(QByteArrayView text)
 {
-    // Nearly every number in a set file is up to four plain digits, which fit at once.
-    if (!text.isEmpty() && text.size() <= 4) {
-        int value = 0;
-        qsizetype i = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-            value = value * 10 + (text[i] - '0');
-        if (i == text.size())
-            return qint16(value);
-    }
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     qsizetype i = 0;
@@ -176,18 +167,18 @@ std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
     return stampOf(st);
 }
 
-bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
 {
     if (path.isEmpty())
-        return false;
+        return std::nullopt;
     const FileDescriptor file(path);
     struct stat st;
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+        return std::nullopt;
     // One byte of room beyond the size: a regular file read short has been read to its end, so
     // the common case takes a single read. A file that grew since the status call is read on to
     // its new end.
-    bytes.resize(qsizetype(st.st_size) + 1);
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -197,7 +188,7 @@ bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return false;
+            return std::nullopt;
         filled += got;
         if (got < wanted)
             break;
@@ -205,7 +196,7 @@ bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
     bytes.truncate(filled);
     if (stamp)
         *stamp = stampOf(st);
-    return true;
+    return bytes;
 }
 #else
 namespace {
@@ -235,20 +226,20 @@ std::optional<FileStamp> FolderStamps::of(const QByteArray &name) const
     return fileStamp(m_folder + u'/' + QFile::decodeName(name));
 }
 
-bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp)
+std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
 {
     if (path.isEmpty())
-        return false;
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const auto before = fileStamp(path);
-    bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || !before)
-        return false;
+        return std::nullopt;
     if (stamp)
         *stamp = *before;
-    return true;
+    return bytes;
 }
 #endif
 
@@ -260,14 +251,6 @@ std::optional<FileStamp> fileStamp(const QString &path)
 std::optional<FileStamp> folderStamp(const QString &path)
 {
     return stampIf(path, true);
-}
-
-std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp)
-{
-    QByteArray bytes;
-    if (!readFileInto(path, bytes, stamp))
-        return std::nullopt;
-    return bytes;
 }
 
 QString ReadTextFile(const QString &path)

@@ -63,9 +63,6 @@ private:
 // The bytes of a regular file, or nothing when it cannot be opened or read (a missing file among
 // them). stamp, when given, gets the stamp of the file as it was read.
 std::optional<QByteArray> readFileBytes(const QString &path, FileStamp *stamp = nullptr);
-// The same into bytes, whose storage is reused when nothing else shares it: a reader of many
-// files keeps one buffer. False, with bytes unspecified, when the file cannot be read.
-bool readFileInto(const QString &path, QByteArray &bytes, FileStamp *stamp = nullptr);
 
 // The whole content of a text file, empty when the file does not exist. Falls back to a
 // block-wise read when the one-piece read fails.

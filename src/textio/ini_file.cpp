@@ -4,102 +4,38 @@
 #include "text_codec.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <optional>
-#include <vector>
 
 namespace tavlora {
 
 namespace {
 
-using IniScan::isBlank;
-using IniScan::Span;
-
-char16_t foldAscii(char16_t c)
+bool isBlank(char c)
 {
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return c == ' ' || c == '\t';
 }
 
-constexpr quint64 HashSeed = 1469598103934665603ull;
-constexpr quint64 HashPrime = 1099511628211ull;
-constexpr quint64 HighBits = 0x8080808080808080ull;
+struct Span {
+    qsizetype begin;
+    qsizetype end;
+};
 
-// Eight ASCII characters, A-Z lowered, mixed into the hash at once.
-quint64 mixFoldedWord(quint64 h, quint64 word)
+// The bytes from begin to end without the blanks at either end.
+Span trimmed(const char *data, qsizetype begin, qsizetype end)
 {
-    h = (h ^ FoldedWords::lower(word)) * HashPrime;
-    return h ^ (h >> 32);
+    while (begin < end && isBlank(data[begin]))
+        ++begin;
+    while (end > begin && isBlank(data[end - 1]))
+        --end;
+    return {begin, end};
 }
 
-// A hash that ignores letter case, so names are found in any case without lower-casing them.
-// Names whose case-folded form is plain ASCII (nearly all) are hashed eight characters at a
-// time, the same way from bytes and from text; any other name character by character.
-std::optional<size_t> asciiFoldedHash(QByteArrayView bytes)
+bool isAscii(QByteArrayView bytes)
 {
-    quint64 h = HashSeed ^ quint64(bytes.size());
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        const quint64 word = qFromLittleEndian<quint64>(bytes.data() + i);
-        if (word & HighBits)
-            return std::nullopt;
-        h = mixFoldedWord(h, word);
-    }
-    if (i < bytes.size()) {
-        const quint64 word = FoldedWords::pack(bytes.sliced(i));
-        if (word & HighBits)
-            return std::nullopt;
-        h = mixFoldedWord(h, word);
-    }
-    return size_t(h);
-}
-
-size_t foldedHash(QStringView text)
-{
-    auto folded = [](QChar c) {
-        return c.unicode() < 128 ? foldAscii(c.unicode()) : c.toCaseFolded().unicode();
-    };
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [&](QChar c) { return folded(c) < 128; });
-    if (!ascii) {
-        quint64 h = HashSeed;
-        for (const QChar c : text)
-            h = (h ^ folded(c)) * HashPrime;
-        return size_t(h);
-    }
-    // Packed as the bytes of the same characters would be loaded, lowest address first.
-    quint64 h = HashSeed ^ quint64(text.size());
-    for (qsizetype i = 0; i < text.size(); i += 8) {
-        quint64 word = 0;
-        for (qsizetype k = 0; k < 8 && i + k < text.size(); ++k)
-            word |= quint64(folded(text[i + k])) << (8 * k);
-        h = mixFoldedWord(h, word);
-    }
-    return size_t(h);
-}
-
-enum class Folded { Equal, Different, Undecided };
-
-// Compares ASCII bytes with a text, ignoring the case of ASCII letters. A character beyond ASCII
-// on either side leaves the answer to the full comparison of decoded text.
-Folded compareFoldedAscii(QByteArrayView bytes, QStringView text)
-{
-    if (bytes.size() != text.size())
-        return Folded::Undecided;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char16_t t = text[i].unicode();
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (t == b && b < 128)
-            continue; // most characters match as they stand
-        if (t >= 128 || b >= 128)
-            return Folded::Undecided;
-        if (foldAscii(t) != foldAscii(b))
-            return Folded::Different;
-    }
-    return Folded::Equal;
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 struct LineBounds {
@@ -149,10 +85,10 @@ bool IniFile::nextHeader(qsizetype &pos, Header &header) const
             continue; // a "[" inside a line
         const LineBounds line = lineAt(data, at, size);
         pos = line.next;
-        const Span content = IniScan::trimmed(data, at, line.contentEnd);
+        const Span content = trimmed(data, at, line.contentEnd);
         const void *close = std::memchr(data + at + 1, ']', size_t(content.end - at - 1));
         const qsizetype nameEnd = close ? static_cast<const char *>(close) - data : content.end;
-        const Span name = IniScan::trimmed(data, at + 1, nameEnd);
+        const Span name = trimmed(data, at + 1, nameEnd);
         header = {lineStart, name.begin, name.end, line.next};
         return true;
     }
@@ -168,8 +104,6 @@ void IniFile::ensureSections() const
     const qsizetype size = m_bytes.size();
     // Each header ends the lines of the one before. A later section of a name already seen is
     // never consulted: it and its lines are dropped.
-    m_sections.reserve(size / 256);
-    m_byHash.reserve(size / 256);
     int open = -1; // the section whose lines run until the next header
     qsizetype pos = m_textStart;
     Header header{};
@@ -180,69 +114,15 @@ void IniFile::ensureSections() const
         Section section;
         section.nameBegin = header.nameBegin;
         section.nameEnd = header.nameEnd;
-        const QByteArrayView nameBytes(m_bytes.constData() + header.nameBegin,
-                                       header.nameEnd - header.nameBegin);
-        if (const auto hash = asciiFoldedHash(nameBytes)) {
-            section.hash = *hash;
-        } else {
-            section.decodedName = int(m_decodedNames.size());
-            // Trimmed again once decoded: a byte order mark that opens the name decodes to
-            // nothing, and the blanks after it would otherwise stay, so the name listed would
-            // not be found by a lookup, which trims what it is given.
-            m_decodedNames.append(trimBlanks(decode(header.nameBegin, header.nameEnd)));
-            section.hash = foldedHash(m_decodedNames.back());
-        }
         section.bodyBegin = header.bodyBegin;
         section.bodyEnd = size;
-        if (!addSection(section))
+        const QString folded = sectionName(section).toCaseFolded();
+        if (m_byName.contains(folded))
             continue;
-        open = int(m_sections.size()) - 1;
+        open = int(m_sections.size());
+        m_byName.insert(folded, open);
+        m_sections.append(section);
     }
-}
-
-bool IniFile::forEachListedSection(qsizetype count,
-                                   const std::function<QStringView(qsizetype)> &name,
-                                   const std::function<void(qsizetype, Body)> &visit) const
-{
-    // The hashes of the names passed so far, so a repeated name is noticed: a lookup would find
-    // its first section, which is for the lookup table to tell. Zero marks a free slot.
-    std::vector<size_t> seen(std::bit_ceil(size_t(count) * 2 + 2), 0);
-    const size_t mask = seen.size() - 1;
-    const char *data = m_bytes.constData();
-    qsizetype pos = m_textStart;
-    Header header{};
-    bool more = nextHeader(pos, header);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!more)
-            return false;
-        const QByteArrayView bytes(data + header.nameBegin, header.nameEnd - header.nameBegin);
-        const std::optional<size_t> hash = asciiFoldedHash(bytes);
-        if (!hash || compareFoldedAscii(bytes, trimBlanksView(name(i))) != Folded::Equal)
-            return false;
-        const size_t mark = *hash | 1;
-        size_t slot = mark & mask;
-        for (; seen[slot] != 0; slot = (slot + 1) & mask) {
-            if (seen[slot] == mark)
-                return false; // a repeat, or a name of the same hash
-        }
-        seen[slot] = mark;
-        const Header current = header;
-        more = nextHeader(pos, header);
-        visit(i, Body{current.bodyBegin, more ? header.lineStart : m_bytes.size()});
-    }
-    return !more;
-}
-
-bool IniFile::addSection(const Section &section) const
-{
-    const auto [begin, end] = m_byHash.equal_range(section.hash);
-    for (auto it = begin; it != end; ++it) {
-        if (sectionNameMatches(m_sections[*it], sectionName(section)))
-            return false;
-    }
-    m_byHash.insert(section.hash, int(m_sections.size()));
-    m_sections.append(section);
-    return true;
 }
 
 IniFile IniFile::parse(const QString &text)
@@ -269,35 +149,16 @@ QString IniFile::decodeBytes(QByteArrayView bytes) const
 
 QString IniFile::sectionName(const Section &section) const
 {
-    if (section.decodedName >= 0)
-        return m_decodedNames[section.decodedName];
-    return QString::fromLatin1(m_bytes.constData() + section.nameBegin,
-                               section.nameEnd - section.nameBegin);
-}
-
-bool IniFile::sectionNameMatches(const Section &section, QStringView name) const
-{
-    if (section.decodedName < 0) {
-        const Folded folded =
-            compareFoldedAscii(QByteArrayView(m_bytes.constData() + section.nameBegin,
-                                              section.nameEnd - section.nameBegin),
-                               name);
-        if (folded != Folded::Undecided)
-            return folded == Folded::Equal;
-    }
-    return sectionName(section).compare(name, Qt::CaseInsensitive) == 0;
+    // Trimmed again once decoded: a byte order mark that opens the name decodes to nothing, and
+    // the blanks after it would otherwise stay, so the name listed would not be found by a
+    // lookup, which trims what it is given.
+    return trimBlanks(decode(section.nameBegin, section.nameEnd));
 }
 
 int IniFile::sectionIndex(QStringView section) const
 {
     ensureSections();
-    const QStringView wanted = trimBlanksView(section);
-    const auto [begin, end] = m_byHash.equal_range(foldedHash(wanted));
-    for (auto it = begin; it != end; ++it) {
-        if (sectionNameMatches(m_sections[*it], wanted))
-            return *it;
-    }
-    return -1;
+    return m_byName.value(trimBlanksView(section).toString().toCaseFolded(), -1);
 }
 
 void IniFile::readEntries(Section &section) const
@@ -310,30 +171,50 @@ void IniFile::readEntries(Section &section) const
     section.entryCount = int(m_entries.size()) - section.firstEntry;
 }
 
-bool IniFile::keyMatches(const Entry &entry, QStringView key) const
+bool IniFile::nextKeyLine(qsizetype &pos, qsizetype end, Entry &entry) const
 {
-    const Folded folded = compareFoldedAscii(
-        QByteArrayView(m_bytes.constData() + entry.keyBegin, entry.keyEnd - entry.keyBegin), key);
-    if (folded != Folded::Undecided)
-        return folded == Folded::Equal;
-    return decode(entry.keyBegin, entry.keyEnd).compare(key, Qt::CaseInsensitive) == 0;
+    const char *data = m_bytes.constData();
+    while (pos < end) {
+        const qsizetype lineStart = pos;
+        const LineBounds line = lineAt(data, pos, end);
+        pos = line.next;
+        const void *eq = std::memchr(data + lineStart, '=', size_t(line.contentEnd - lineStart));
+        if (!eq)
+            continue; // no key on this line
+        const qsizetype eqAt = static_cast<const char *>(eq) - data;
+        const Span key = trimmed(data, lineStart, eqAt);
+        if (key.begin == key.end)
+            continue;
+        Span value = trimmed(data, eqAt + 1, line.contentEnd);
+        if (value.end - value.begin >= 2) {
+            const char first = data[value.begin];
+            if ((first == '"' || first == '\'') && data[value.end - 1] == first) {
+                ++value.begin;
+                --value.end;
+            }
+        }
+        entry = {key.begin, key.end, value.begin, value.end};
+        return true;
+    }
+    return false;
 }
 
-bool IniFile::keyMatches(const Entry &entry, QLatin1StringView key) const
+template <typename Key> bool IniFile::keyMatches(const Entry &entry, Key foldedKey) const
 {
-    const qsizetype length = entry.keyEnd - entry.keyBegin;
-    if (length != key.size())
+    const QByteArrayView key(m_bytes.constData() + entry.keyBegin, entry.keyEnd - entry.keyBegin);
+    if (!isAscii(key))
+        return decodeBytes(key).toCaseFolded() == foldedKey;
+    // Plain ASCII is folded where it stands: the card lookups ask for six keys of every card.
+    if (key.size() != foldedKey.size())
         return false;
-    const char *data = m_bytes.constData() + entry.keyBegin;
-    for (qsizetype i = 0; i < length; ++i) {
-        if (foldAscii(char16_t(static_cast<unsigned char>(data[i]))) !=
-            foldAscii(char16_t(static_cast<unsigned char>(key[i].toLatin1()))))
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (QChar::toCaseFolded(char16_t(key[i])) != QChar(foldedKey[i]).unicode())
             return false;
     }
     return true;
 }
 
-template <typename Key> QString IniFile::lookUp(int index, Key key) const
+template <typename Key> QString IniFile::lookUp(int index, Key foldedKey) const
 {
     ensureSections();
     if (index < 0 || index >= m_sections.size())
@@ -343,7 +224,7 @@ template <typename Key> QString IniFile::lookUp(int index, Key key) const
         readEntries(section);
     for (int i = section.firstEntry; i < section.firstEntry + section.entryCount; ++i) {
         const Entry &entry = m_entries[i];
-        if (!keyMatches(entry, key))
+        if (!keyMatches(entry, foldedKey))
             continue;
         qsizetype end = entry.valueEnd;
         if (!m_utf8)
@@ -355,8 +236,7 @@ template <typename Key> QString IniFile::lookUp(int index, Key key) const
 
 QString IniFile::value(int index, const QString &key) const
 {
-    const QString wanted = trimBlanks(key);
-    return lookUp(index, QStringView(wanted));
+    return lookUp(index, QStringView(trimBlanks(key).toCaseFolded()));
 }
 
 QString IniFile::value(int index, QLatin1StringView key) const
@@ -388,7 +268,7 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
 {
     if (!FileExists(file))
         return {};
-    return iniValueResult(IniFile::load(file).value(section, key.toLower()));
+    return iniValueResult(IniFile::load(file).value(section, key));
 }
 
 QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView line) const
@@ -408,12 +288,13 @@ QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView 
     const int index = sectionIndex(section);
     if (index < 0)
         return out + encode(u'[' + section.toString() + u']') + QByteArray("\r\n") + newLine;
-    const Body body{m_sections[index].bodyBegin, m_sections[index].bodyEnd};
+    const Span body{m_sections[index].bodyBegin, m_sections[index].bodyEnd};
+    const QString foldedKey = key.toString().toCaseFolded();
     const char *data = m_bytes.constData();
     qsizetype pos = body.begin;
     Entry entry{};
     while (nextKeyLine(pos, body.end, entry)) {
-        if (!keyMatches(entry, key))
+        if (!keyMatches(entry, QStringView(foldedKey)))
             continue;
         qsizetype lineStart = entry.keyBegin;
         while (lineStart > body.begin && data[lineStart - 1] != '\n')
@@ -423,7 +304,7 @@ QByteArray IniFile::withEntry(QStringView section, QStringView key, QStringView 
     qsizetype after = body.begin; // the end of the last line that is not blank
     for (pos = body.begin; pos < body.end;) {
         const LineBounds bounds = lineAt(data, pos, body.end);
-        const Span content = IniScan::trimmed(data, pos, bounds.contentEnd);
+        const Span content = trimmed(data, pos, bounds.contentEnd);
         pos = bounds.next;
         if (content.begin < content.end)
             after = pos;

@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -489,7 +487,7 @@ TEST_F(CardSearchTest, ASetFileChangedInSizeAloneIsReadAgain)
 
 namespace {
 
-// Enough sets for the stats to be read ahead on two threads: card k of set Sk has ATK 1000 + 100 k.
+// A dozen sets of one card each: card k of set Sk has ATK 1000 + 100 k.
 constexpr int ManySets = 12;
 QStringList writeManySets(const TestProgram &program)
 {
@@ -541,84 +539,4 @@ TEST_F(CardSearchTest, ASetChangedBeforeItsStatsAreReadAheadIsReadAgain)
                                  QFileDevice::FileModificationTime));
     file.close();
     EXPECT_EQ(search(Strong, SearchText::All, sets).rows, strongRows(5, 7));
-}
-
-namespace {
-
-// The search's stats of every card of every set in a program folder against the card lookup's.
-void expectStatsAsLookedUp(const QString &folder)
-{
-    const CardDatabase db(folder);
-    const QStringList codes = db.setCodes();
-    ASSERT_FALSE(codes.isEmpty()) << folder.toStdString();
-    qsizetype cards = 0;
-    for (const QString &code : codes) {
-        ASSERT_TRUE(db.ensureIndex(code));
-        const QStringList names = db.readIndex(code);
-        const auto ini = db.setFile(code);
-        ASSERT_TRUE(ini);
-        QVector<CardStats> stats;
-        // Every set here is in index order, so the fast path is the one compared.
-        EXPECT_TRUE(CardSearch::readStats(
-            *ini, names.size(), [&](qsizetype i) { return QStringView(names[i]); }, stats))
-            << code.toStdString();
-        ASSERT_EQ(stats.size(), names.size());
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const std::string where = code.toStdString() + " " + names[i].toStdString();
-            EXPECT_TRUE(stats[i] == CardStats::of(db.LoadCardStats(code, names[i]))) << where;
-            const CardRecord card = db.LoadCardInfo(code, names[i], false);
-            if (card.name != CardNames::Bad) {
-                EXPECT_TRUE(stats[i] == CardStats::of(card)) << where;
-            }
-        }
-        cards += names.size();
-    }
-    EXPECT_GT(cards, codes.size());
-}
-
-} // namespace
-
-TEST(CardStats, ReadFromTheBytesAsTheCardLookupReadsThem)
-{
-    QTemporaryDir bundled;
-    ASSERT_TRUE(QDir().mkpath(bundled.filePath(QStringLiteral("sets"))));
-    const QDir source(QStringLiteral(TAVLORA_BUNDLED_DATA "/sets"));
-    for (const QString &file : source.entryList({QStringLiteral("*.ptcg")}, QDir::Files))
-        ASSERT_TRUE(
-            QFile::copy(source.filePath(file), bundled.filePath(QStringLiteral("sets/") + file)));
-    expectStatsAsLookedUp(bundled.path());
-
-    // A smaller pool from the generator the benchmarks use.
-    QTemporaryDir generated;
-    const QString script = QStringLiteral(TAVLORA_BUNDLED_DATA "/../tools/make_large_db.py");
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("python3"),
-                          {script, generated.path(), QStringLiteral("--sets"), QStringLiteral("30"),
-                           QStringLiteral("--cards"), QStringLiteral("1200")}),
-        0);
-    expectStatsAsLookedUp(generated.path());
-
-    // Values the pools do not hold: key names in any case, quotes, long and odd values.
-    QTemporaryDir odd;
-    const QByteArray longBlank(800, ' ');
-    QByteArray file;
-    const QByteArray sections[] = {
-        "ATK=1500\r\nType=\"Fire\"\r\nLEVEL=4\r\nGroup=Dragon/EFFECT\r\n",
-        "atk=1500" + longBlank + "x\r\nlevel=\"\"\r\ntype='dark'\r\ngroup=Zombie\r\n",
-        "group=Beast" + longBlank + "Effect\r\ntype=Water" + longBlank + "x\r\n",
-        "type=Magic\r\nicon=quick-PLAY\r\nicon=Field\r\natk=\r\ndef= -0012.5 \r\n",
-        "type=Trap\r\nicon=Counter \"\r\nlevel=1e3\r\natk=+7\r\ndef=32767.5\r\n",
-        "atk" + QByteArray(1, '\0') +
-            "=9\r\natk=1\r\ndef\x80=2\r\ntype=W\xe4ter\r\nlevel=\xa0"
-            "4\r\n",
-        "levels=3\r\nty pe=Dark\r\n atk =100\r\nicon=Continuous\r\n",
-    };
-    for (qsizetype i = 0; i < qsizetype(std::size(sections)); ++i)
-        file += "[Card " + QByteArray::number(i) + "]\r\n" + sections[i];
-    QFile out(odd.filePath(QStringLiteral("sets/odd.ptcg")));
-    ASSERT_TRUE(QDir().mkpath(odd.filePath(QStringLiteral("sets"))));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
-    expectStatsAsLookedUp(odd.path());
 }

@@ -212,20 +212,3 @@ TEST(ReadFileBytes, ReadsWholeFilesAndTellsTheirStamp)
     ASSERT_TRUE(fileStamp(path).has_value());
     EXPECT_NE(*fileStamp(path), stamp);
 }
-
-TEST(ReadFileBytes, AReusedBufferLeavesEarlierCopiesAlone)
-{
-    QTemporaryDir dir;
-    const QString first = dir.filePath(QStringLiteral("first"));
-    const QString second = dir.filePath(QStringLiteral("second"));
-    ASSERT_TRUE(WriteTextFile(QStringLiteral("the first file, somewhat longer"), first));
-    ASSERT_TRUE(WriteTextFile(QStringLiteral("second"), second));
-
-    QByteArray buffer;
-    ASSERT_TRUE(readFileInto(first, buffer));
-    const QByteArray kept = buffer; // shares the storage, as a parsed document does
-    ASSERT_TRUE(readFileInto(second, buffer));
-    EXPECT_EQ(buffer, QByteArray("second\r\n"));
-    EXPECT_EQ(kept, QByteArray("the first file, somewhat longer\r\n"));
-    EXPECT_FALSE(readFileInto(dir.filePath(QStringLiteral("missing")), buffer));
-}
