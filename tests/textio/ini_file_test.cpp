@@ -68,6 +68,10 @@ TEST(ReadIniValue, FollowsThePrivateProfileRules)
          QStringLiteral("v")},
         {"the same in UTF-8", "\xEF\xBB\xBF[Caf\xc3\xa9]\r\nk=v\r\n", "caf\xe9", "k",
          QStringLiteral("v")},
+        {"a key beyond ASCII in other case", "[s]\r\nCaf\xe9=v\r\n", "s", "CAF\xc9",
+         QStringLiteral("v")},
+        {"the same in UTF-8", "\xEF\xBB\xBF[s]\r\nCAF\xc3\x89=v\r\n", "s", "caf\xe9",
+         QStringLiteral("v")},
     };
     QTemporaryDir dir;
     for (const ReadCase &c : cases) {
