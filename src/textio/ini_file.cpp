@@ -204,7 +204,8 @@ template <typename Key> bool IniFile::keyMatches(const Entry &entry, Key foldedK
     const QByteArrayView key(m_bytes.constData() + entry.keyBegin, entry.keyEnd - entry.keyBegin);
     if (!isAscii(key))
         return decodeBytes(key).toCaseFolded() == foldedKey;
-    // Plain ASCII is folded where it stands: the card lookups ask for six keys of every card.
+    // Plain ASCII, nearly every key, is folded where it stands without being decoded: the search's
+    // first read of the pool asks for six keys of every card, and decoding them all is too slow.
     if (key.size() != foldedKey.size())
         return false;
     for (qsizetype i = 0; i < key.size(); ++i) {
