@@ -20,7 +20,7 @@ quint16 portSetting(const Settings &settings, const QString &key, quint16 fallba
 AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     : QObject(parent)
     , programDir(dir)
-    , m_services(services)
+    , services(services)
     , notifier(*services.prompt)
     , settings(dir + QStringLiteral("/settings.ini"))
     , cards(dir)
@@ -33,18 +33,18 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     , log(cards, sender, logFile, user, duel)
     , deckServices{cards, settings, notifier, errors, dir}
     , deckPlay{deckServices, table, duel, log, user, *services.random, session, commands}
-    , deckEditor(deckList, deckPlay, *services.clock, LanguageName)
+    , deckEditor(deckList, deckPlay, *services.clock, preferences.LanguageName)
     , tablePlay{table,          duel,     log,  sender,           session,
                 cards,          notifier, user, *services.random, selectedCard,
                 lastCardPlayed, commands, dir}
-    , viewer(tablePlay, errors, LanguageName)
+    , viewer(tablePlay, errors, preferences.LanguageName)
     , coin(tablePlay, *services.clock)
     , connection(tablePlay, session, logFile, dispatcher, *services.clock)
 {
     logFile.folder = dir;
-    logFile.showMessage = [this](const QString &text) { ShowMessage(text); };
+    logFile.showMessage = [this](const QString &text) { notifier.ShowMessage(text); };
     settings.writeFailed = [this](const QString &key) {
-        ShowMessage(settingNotSavedMessage(key, settings.path()));
+        notifier.ShowMessage(settingNotSavedMessage(key, settings.path()));
     };
     session.logCopy = [this](const QString &line) { logFile.WriteDuelLog(line); };
     session.ports.host =
@@ -60,10 +60,11 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
             if (settings.ReadSetting(key).isEmpty())
                 settings.WriteSetting(key, QString::number(port));
     });
-    connect(&log, &DuelLog::openUrlRequested, this, &AppContext::OpenUrl);
+    connect(&log, &DuelLog::openUrlRequested, this,
+            [this](const QString &address) { openWebAddress(this->services.urls, address); });
 
-    registerTableHandlers(dispatcher, tablePlay, clock());
-    registerExchangeHandlers(dispatcher, tablePlay, viewer, clock());
+    registerTableHandlers(dispatcher, tablePlay, *services.clock);
+    registerExchangeHandlers(dispatcher, tablePlay, viewer, *services.clock);
 }
 
 AppContext::~AppContext()
@@ -72,23 +73,6 @@ AppContext::~AppContext()
     // shown any more at this point.
     logFile.showMessage = nullptr;
     logFile.flush();
-}
-
-void AppContext::OpenUrl(const QString &address) const
-{
-    QString text = trimBlanks(address);
-    if (text.isEmpty() || !m_services.urls)
-        return;
-    text.remove(u',');
-    const bool hasScheme = text.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
-                           text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-    if (!hasScheme)
-        text.prepend(QStringLiteral("http://"));
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return;
-    m_services.urls->open(url);
 }
 
 } // namespace tavlora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/duel_connection.h"
+#include "app/preferences.h"
 #include "app/web_config.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
@@ -25,7 +26,6 @@
 #include "table/table_state.h"
 
 #include <QObject>
-#include <QStringList>
 
 namespace tavlora {
 
@@ -47,24 +47,14 @@ public:
     AppContext(const QString &programDir, Services services, QObject *parent = nullptr);
     ~AppContext() override;
 
-    // Application-wide values.
     LocalUser user;
-    QString LanguageName;
-    QString WallpaperPath;
-    quint8 ChatAlpha = 200;
-    QStringList Macros = QStringList(9);
-    bool ChatDocked = true;
-    // Started from the command line to listen, connect or watch: start-up shows nothing that
-    // waits for the user.
-    bool quickStart = false;
-
+    Preferences preferences;
+    // The program folder: sets, images, decks, settings.ini and the duel logs.
     const QString programDir;
     WebConfig web;
+    // What comes from outside the program, and what tests replace.
+    const Services services;
 
-private:
-    Services m_services;
-
-public:
     Notifier notifier;
     Settings settings;
     CardDatabase cards;
@@ -93,20 +83,6 @@ public:
     CoinToss coin;
     // Starting and ending the duel's connections, and what arrives on them.
     DuelConnection connection;
-
-    UserPrompt &prompt() const { return *m_services.prompt; }
-    Clock &clock() const { return *m_services.clock; }
-    RandomSource &random() const { return *m_services.random; }
-
-    void ShowMessage(const QString &text) const { notifier.ShowMessage(text); }
-    bool askYesNo(const QString &text) const { return notifier.askYesNo(text); }
-
-    // Opens a web address in the browser: trimmed, commas removed, "http://" put in front unless
-    // it starts with http:// or https:// (any case). Nothing but http and https is ever opened: a
-    // chat line can carry any markup.
-    void OpenUrl(const QString &address) const;
-
-    QString programPath(const QString &relative) const { return programDir + u'/' + relative; }
 };
 
 } // namespace tavlora

@@ -2,9 +2,12 @@
 
 #include "app/app_context.h"
 #include "app/chat_window.h"
+#include "app/menu_commands_view.h"
 #include "app/place_twips.h"
+#include "base/command_names.h"
 #include "chat/chat_input.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,13 +32,13 @@ ChatDockView::ChatDockView(AppContext &ctx, QWidget *central, QWidget *mainWindo
     connect(m_chatText, &QLineEdit::returnPressed, this, [this] { sendChat(m_chatText); });
     connect(m_chatSend, &QPushButton::clicked, this, [this] { sendChat(m_chatText); });
 
-    m_chatWindow = new ChatWindow(m_ctx.log, m_ctx.LanguageName, mainWindow);
+    m_chatWindow = new ChatWindow(m_ctx.log, m_ctx.preferences.LanguageName, mainWindow);
     connect(m_chatWindow, &ChatWindow::sendRequested, this,
             [this] { sendChat(m_chatWindow->chatText()); });
     connect(m_chatWindow->logView(), &LogView::doubleClicked, this, &ChatDockView::DockChat);
     // Closing the undocked window brings the log back into the main one rather than out of sight.
     connect(m_chatWindow, &ChatWindow::closedByUser, this, [this] {
-        if (!m_ctx.ChatDocked && !m_shuttingDown)
+        if (!m_docked && !m_shuttingDown)
             DockChat();
     });
 }
@@ -49,6 +52,15 @@ void ChatDockView::place(const FormLayout &layout)
     m_chat->setVisible(layout.logHeight > 0);
 }
 
+void ChatDockView::bindChatKeys(const MenuCommandsView &menus)
+{
+    for (int i = 1; i <= 9; ++i)
+        connect(menus.action(cmd::macroItem(i)), &QAction::triggered, this,
+                [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.preferences.Macros, i - 1); });
+    for (int i = 1; i <= 10; ++i)
+        m_chatWindow->addAction(menus.action(cmd::macroItem(i)));
+}
+
 void ChatDockView::sendChat(QLineEdit *input)
 {
     if (SendChat(m_ctx.log, m_ctx.notifier, m_ctx.user, input->text()))
@@ -57,8 +69,8 @@ void ChatDockView::sendChat(QLineEdit *input)
 
 void ChatDockView::DockChat()
 {
-    const bool docking = !m_ctx.ChatDocked;
-    m_ctx.ChatDocked = docking;
+    const bool docking = !m_docked;
+    m_docked = docking;
     for (QWidget *control : std::initializer_list<QWidget *>{m_chat, m_chatSend, m_chatText})
         control->setVisible(docking);
     if (docking) {
@@ -69,7 +81,7 @@ void ChatDockView::DockChat()
         m_chat->scrollToEnd();
     } else {
         m_chat->showLog(false);
-        m_chatWindow->setAlpha(m_ctx.ChatAlpha);
+        m_chatWindow->setAlpha(m_ctx.preferences.ChatAlpha);
         m_chatWindow->show();
         m_chatWindow->logView()->showLog(true);
         m_relayout();
@@ -79,7 +91,7 @@ void ChatDockView::DockChat()
 
 void ChatDockView::setChatAlpha(quint8 alpha)
 {
-    m_ctx.ChatAlpha = alpha;
+    m_ctx.preferences.ChatAlpha = alpha;
     m_chatWindow->setAlpha(alpha);
 }
 

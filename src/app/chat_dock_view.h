@@ -13,6 +13,7 @@ namespace tavlora {
 class AppContext;
 class ChatWindow;
 class LogView;
+class MenuCommandsView;
 struct FormLayout;
 
 // The duel log and the chat line, docked in the main window or undocked in the chat window,
@@ -26,6 +27,8 @@ public:
                  std::function<void()> relayout);
 
     ChatWindow *chatWindow() const { return m_chatWindow; }
+    // Whether the log sits in the main window (it starts there) rather than in the chat window.
+    bool docked() const { return m_docked; }
     // Moves the log, with its formatting, between the main window and the chat window; the log
     // shows its newest line.
     void DockChat();
@@ -35,6 +38,9 @@ public:
     void place(const FormLayout &layout);
     // The program is ending: the chat window's closing no longer docks the log.
     void shuttingDown() { m_shuttingDown = true; }
+    // The chat keys: F1..F9 send their macro; they and F11 (edit the macros) work while the
+    // undocked chat window is the active one too.
+    void bindChatKeys(const MenuCommandsView &menus);
 
 private:
     // Sends the line typed in input (the main window's or the chat window's) and clears it.
@@ -42,6 +48,7 @@ private:
 
     AppContext &m_ctx;
     std::function<void()> m_relayout;
+    bool m_docked = true;
     bool m_shuttingDown = false;
     LogView *m_chat = nullptr;
     QLineEdit *m_chatText = nullptr;

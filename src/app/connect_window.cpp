@@ -68,7 +68,7 @@ void DuelStartWindow::fitSize()
 void DuelStartWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        applyLanguageCaptions(*this, m_ctx.LanguageName, m_section, m_captions);
+        applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, m_section, m_captions);
         m_address->setText(m_ctx.session.localAddress());
     }
     QWidget::showEvent(event);

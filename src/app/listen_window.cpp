@@ -99,7 +99,7 @@ bool ListenWindow::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_label5)
             m_check1->toggle();
         else if (watched == m_label6)
-            m_ctx.OpenUrl(m_ctx.web.page(QStringLiteral("ip.php")));
+            openWebAddress(m_ctx.services.urls, m_ctx.web.page(QStringLiteral("ip.php")));
     }
     return DuelStartWindow::eventFilter(watched, event);
 }

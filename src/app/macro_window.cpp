@@ -38,10 +38,10 @@ MacroWindow::MacroWindow(AppContext &ctx, QWidget *parent)
 void MacroWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        applyLanguageCaptions(*this, m_ctx.LanguageName, QStringLiteral("macrowindow"),
+        applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, QStringLiteral("macrowindow"),
                               LanguageKeys);
         for (int i = 0; i < m_texts.size(); ++i)
-            m_texts[i]->setText(m_ctx.Macros.value(i));
+            m_texts[i]->setText(m_ctx.preferences.Macros.value(i));
     }
     QWidget::showEvent(event);
 }
@@ -51,7 +51,7 @@ void MacroWindow::save()
     QStringList texts;
     for (const QLineEdit *text : m_texts)
         texts.append(text->text());
-    saveMacros(m_ctx.settings, m_ctx.commands, m_ctx.Macros, texts);
+    saveMacros(m_ctx.settings, m_ctx.commands, m_ctx.preferences.Macros, texts);
     close();
 }
 

@@ -182,13 +182,14 @@ int main(int argc, char **argv)
 
     QtUserPrompt windowPrompt;
     QuickStartPrompt prompt(windowPrompt);
-    prompt.toStderr = quick.options.active();
+    // Started from the command line to listen, connect or watch.
+    const bool quickStart = quick.options.active();
+    prompt.toStderr = quickStart;
     SystemClock clock;
     MtRandomSource random(std::random_device{}());
     DesktopUrlOpener urls;
     NetworkPageLoader browser;
     AppContext ctx(folder.path, {&prompt, &clock, &random, &urls});
-    ctx.quickStart = quick.options.active();
     const QuickStartDeck deck = findQuickStartDeck(
         quick.options, folder.path, ctx.settings.ReadSetting(QStringLiteral("lastdeck")),
         QDir::currentPath());
@@ -200,10 +201,10 @@ int main(int argc, char **argv)
 
     MainWindow window(ctx, browser);
     windowPrompt.setParentWindow(&window);
-    window.startUp();
+    window.startUp(quickStart);
     if (readOnly)
-        ctx.ShowMessage(readOnlyFolderMessage(folder.path));
-    if (ctx.quickStart) {
+        ctx.notifier.ShowMessage(readOnlyFolderMessage(folder.path));
+    if (quickStart) {
         // A scripted start reads how the connection goes from stderr.
         QObject::connect(&ctx.connection, &DuelConnection::listenStatusChanged, &printLine);
         QObject::connect(&ctx.connection, &DuelConnection::connectStatusChanged, &printLine);

@@ -6,8 +6,8 @@
 #include "app/duel_commands_view.h"
 #include "app/hand_list_view.h"
 #include "app/menu_commands_view.h"
+#include "app/online_view.h"
 #include "app/place_twips.h"
-#include "app/presence_report.h"
 #include "app/program_steps.h"
 #include "app/startup.h"
 #include "app/tool_windows_view.h"
@@ -15,7 +15,6 @@
 #include "base/version.h"
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
-#include "chat/chat_input.h"
 #include "chat/log_colors.h"
 #include "table/table_view.h"
 #include "textio/file_util.h"
@@ -23,7 +22,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextEdit>
 
@@ -57,27 +56,17 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
 MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     : QMainWindow(parent)
     , m_ctx(ctx)
-    , m_browser(browser)
-    , m_presence(std::make_unique<PresenceReport>(ctx, browser))
 {
     setObjectName(QStringLiteral("FormA"));
     m_menus = new MenuCommandsView(*this, m_ctx.commands);
     buildControls();
     m_tools = new ToolWindowsView(m_ctx, *this, *m_menus);
-    connectMenuItems();
+    connect(action(cmd::Quit), &QAction::triggered, this, &QWidget::close);
+    m_chatDock->bindChatKeys(*m_menus);
     new DuelCommandsView(m_ctx, *this, *m_menus, *m_tools);
-    m_timer2.setObjectName(QStringLiteral("Timer2"));
-    m_timer2.setInterval(60000);
-    connect(&m_timer2, &QTimer::timeout, this, [this] { m_presence->tick(); });
-    // No presence report while a verification waits for its answer.
-    connect(m_tools, &ToolWindowsView::verificationWaitingChanged, this,
-            [this](bool waiting) { waiting ? m_timer2.stop() : m_timer2.start(); });
+    m_online = new OnlineView(m_ctx, *this, *m_menus, *m_tools, browser);
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
     connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
-    connectWatching();
-    // The chat keys (F1..F9, F11) work while the undocked chat window is the active one too.
-    for (int i = 1; i <= 10; ++i)
-        chatWindow()->addAction(action(cmd::macroItem(i)));
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_tools->closeAll();
         chatWindow()->closeQuietly();
@@ -155,44 +144,14 @@ void MainWindow::buildControls()
     m_chatDock = new ChatDockView(m_ctx, m_central, this, [this] { FormAResize(); });
 }
 
-void MainWindow::connectMenuItems()
-{
-    connect(action(cmd::Quit), &QAction::triggered, this, &QWidget::close);
-    for (int i = 1; i <= 9; ++i)
-        connect(action(cmd::macroItem(i)), &QAction::triggered, this,
-                [this, i] { SendMacro(m_ctx.log, m_ctx.user, m_ctx.Macros, i - 1); });
-}
-
-void MainWindow::connectWatching()
-{
-    DuelConnection &connection = m_ctx.connection;
-    connect(action(cmd::SendWatcherAway), &QAction::triggered, &connection,
-            &DuelConnection::sendWatcherAway);
-    // Who watches is always in sight, beside the menus, where it takes no room from the table.
-    auto *watching = new QLabel(menuBar());
-    watching->setObjectName(QStringLiteral("watching"));
-    watching->setTextFormat(Qt::PlainText);
-    menuBar()->setCornerWidget(watching);
-    watching->setContentsMargins(0, 0, 8, 0);
-    watching->hide();
-    // The menu bar lays its corner out again only when the corner is shown or hidden.
-    connect(&connection, &DuelConnection::watchingChanged, watching,
-            [watching](const QString &text) {
-                watching->hide();
-                watching->setText(text);
-                watching->setVisible(!text.isEmpty());
-            });
-    connect(&connection, &DuelConnection::pageRequested, this,
-            [this](const QString &page, const QString &userName) {
-                m_browser.load(page == u"whosonline.php"
-                                   ? PresenceReport::whosOnlineUrl(m_ctx.web.serviceBase, userName)
-                                   : QUrl(m_ctx.web.page(page)));
-            });
-}
-
 DeckMakerWindow &MainWindow::deckMaker()
 {
     return m_tools->deckMaker();
+}
+
+bool MainWindow::chatDocked() const
+{
+    return m_chatDock->docked();
 }
 
 ChatWindow *MainWindow::chatWindow() const
@@ -200,13 +159,14 @@ ChatWindow *MainWindow::chatWindow() const
     return m_chatDock->chatWindow();
 }
 
-void MainWindow::startUp()
+void MainWindow::startUp(bool quickStart)
 {
-    const QString firsttime = startUpState(m_ctx);
-    m_timer2.start();
+    const QString firsttime = startUpState(m_ctx, quickStart);
+    m_online->startReporting();
     setWindowTitle(QStringLiteral("Tavlora ") + appVersion());
-    if (FileExists(m_ctx.WallpaperPath))
-        SetWallpaper(m_ctx.WallpaperPath);
+    const QString &wallpaper = m_ctx.preferences.WallpaperPath;
+    if (FileExists(wallpaper))
+        SetWallpaper(wallpaper);
 
     show();
     FormAResize();
@@ -216,14 +176,17 @@ void MainWindow::startUp()
 
     if (m_ctx.settings.ReadSetting(QStringLiteral("autoverify")) == u"1")
         emit verifyRequested();
-    // A quick start goes straight to its duel.
-    if (!m_ctx.quickStart) {
-        if (dailyUpdateCheck(m_ctx) == AfterStart::UpdateWindow)
-            emit updateWindowRequested();
-        else
-            emit deckEditorRequested();
+    switch (dailyUpdateCheck(m_ctx, quickStart)) {
+    case AfterStart::UpdateWindow:
+        emit updateWindowRequested();
+        break;
+    case AfterStart::DeckEditor:
+        emit deckEditorRequested();
+        break;
+    case AfterStart::Nothing:
+        break;
     }
-    firstRunNotices(m_ctx, firsttime);
+    firstRunNotices(m_ctx, firsttime, quickStart);
 }
 
 void MainWindow::ShowPhase()
@@ -262,7 +225,7 @@ void MainWindow::FormAResize()
         return;
     constexpr int k = FormDesign::TwipsPerPixel;
     const QSize twips(m_central->width() * k, m_central->height() * k);
-    m_layout = tavlora::FormAResize(twips, m_ctx.ChatDocked);
+    m_layout = tavlora::FormAResize(twips, m_chatDock->docked());
 
     // The surface is as large as it shows: the table scales to fill it.
     placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
@@ -314,13 +277,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!m_ctx.askYesNo(StartupText::QuitQuestion)) {
+    if (!m_ctx.notifier.askYesNo(StartupText::QuitQuestion)) {
         event->ignore();
         return;
     }
     m_shuttingDown = true;
     m_chatDock->shuttingDown();
-    m_timer2.stop();
+    m_online->stopReporting();
     emit closeOtherWindows();
     shutDown(m_ctx);
     event->accept();

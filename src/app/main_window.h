@@ -6,9 +6,6 @@
 #include "app/web_service.h"
 
 #include <QMainWindow>
-#include <QTimer>
-
-#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,16 +19,17 @@ class ChatDockView;
 class ChatWindow;
 class DeckMakerWindow;
 class HandListView;
+class OnlineView;
 class PageLoader;
-class PresenceReport;
 class TableView;
 class ToolWindowsView;
 
 // FormA: the table, the hand, the life points, the phase labels, the two card panels and the
 // log, with the menu bar that carries every table command. Thin: it shows the context's state
 // and turns input into calls on it. Its menus (MenuCommandsView), the binding of the table
-// commands (DuelCommandsView), the log and chat line (ChatDockView) and its tool windows
-// (ToolWindowsView) are parts of their own.
+// commands (DuelCommandsView), the log, chat line and chat keys (ChatDockView), its tool windows
+// (ToolWindowsView) and the watcher, the service pages and the presence report (OnlineView) are
+// parts of their own.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,8 +37,9 @@ public:
     ~MainWindow() override;
 
     // Runs the start-up sequence: settings, the empty table, the welcome lines, and then asks
-    // for the window that comes next (see the signals).
-    void startUp();
+    // for the window that comes next (see the signals). A quick start, started from the command
+    // line to listen, connect or watch, shows nothing that waits for the user.
+    void startUp(bool quickStart = false);
 
     void FormAResize();
     void ShowPhase();
@@ -54,6 +53,7 @@ public:
     // Moves the log, with its formatting, between this window and the chat window, which opens
     // or closes with it; the log shows its newest line.
     void DockChat();
+    bool chatDocked() const;
     ChatWindow *chatWindow() const;
 
 public slots:
@@ -87,20 +87,15 @@ protected:
 
 private:
     void buildControls();
-    // The menu items that belong to no tool window: quit and the chat macros.
-    void connectMenuItems();
-    // The watcher shown beside the menus, sending it away, and the pages the connection asks for.
-    void connectWatching();
 
     AppContext &m_ctx;
-    PageLoader &m_browser;
-    std::unique_ptr<PresenceReport> m_presence;
     FormLayout m_layout;
     bool m_shuttingDown = false;
 
     MenuCommandsView *m_menus = nullptr;
     ChatDockView *m_chatDock = nullptr;
     ToolWindowsView *m_tools = nullptr;
+    OnlineView *m_online = nullptr;
     TableView *m_table = nullptr;
     QWidget *m_central = nullptr;
     HandListView *m_hand = nullptr;
@@ -110,7 +105,6 @@ private:
     QTextEdit *m_selectedCard = nullptr;
     QTextEdit *m_lastCardPlayed = nullptr;
     QList<QLabel *> m_phaseLabels;
-    QTimer m_timer2;
 };
 
 } // namespace tavlora

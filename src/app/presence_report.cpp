@@ -20,7 +20,7 @@ void PresenceReport::tick()
 {
     if (!m_ctx.session.opponentConnected())
         return;
-    const int minute = m_ctx.clock().now().time().minute();
+    const int minute = m_ctx.services.clock->now().time().minute();
     if (minute % 2 == 1) {
         m_browser.load(whosOnlineUrl(m_ctx.web.serviceBase, m_ctx.user.UserName));
         return;

@@ -46,12 +46,10 @@ void closeTableMenus(Commands &commands)
 }
 } // namespace
 
-QString startUpState(AppContext &ctx)
+QString startUpState(AppContext &ctx, bool quickStart)
 {
-    ctx.Macros = QStringList(9);
     ctx.duel.setOpponentName(DuelState::NoOpponent);
     ctx.log.clear();
-    ctx.ChatDocked = true;
     ctx.commands.setVisible(cmd::VerifyUsername, false);
     ctx.commands.setVisible(cmd::SubmitLoss, false);
     ctx.logFile.DuelLogName = startupDuelLogName(ctx);
@@ -60,8 +58,8 @@ QString startUpState(AppContext &ctx)
     ctx.duel.setMyLP(DuelState::StartingLP);
     ctx.duel.setOppLP(DuelState::StartingLP);
 
-    const QString firsttime = readStartupSettings(ctx);
-    setMacroCaptions(ctx.commands, ctx.Macros);
+    const QString firsttime = readStartupSettings(ctx, quickStart);
+    setMacroCaptions(ctx.commands, ctx.preferences.Macros);
 
     ctx.commands.setEnabled(cmd::SearchFusionDeck, false);
     ctx.table.createEmptyZones();
@@ -134,7 +132,7 @@ bool ResetGame(AppContext &ctx)
 {
     const bool asked =
         ctx.sender.opponentConnected()
-            ? ctx.askYesNo(ResetText::ResetConnected)
+            ? ctx.notifier.askYesNo(ResetText::ResetConnected)
             : ctx.notifier.prompt().askYesNo(ResetText::ResetAlone, ResetText::ProgramName);
     if (!asked)
         return false;

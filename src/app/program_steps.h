@@ -10,8 +10,9 @@ class AppContext;
 // windows ask their questions and show themselves, then call these.
 
 // Start-up before the window shows: the defaults, the settings, the empty table and the command
-// states. Returns the "firsttime" setting as read, for the first-run notices at the end.
-QString startUpState(AppContext &ctx);
+// states (see readStartupSettings for a quick start). Returns the "firsttime" setting as read,
+// for the first-run notices at the end.
+QString startUpState(AppContext &ctx, bool quickStart);
 
 // Shutdown after the user confirmed: the table controls unloaded and, while a duel log file is
 // written, its last line "User Terminated Program" with everything still buffered.

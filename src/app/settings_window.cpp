@@ -124,19 +124,20 @@ void SettingsWindow::open()
                      findChild<QAbstractButton *>(QString::fromLatin1(caption.language.control)))
             button->setText(text);
     }
-    applyLanguageCaptions(*this, m_ctx.LanguageName, QStringLiteral("settings"), LanguageKeys);
+    applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, QStringLiteral("settings"),
+                          LanguageKeys);
 
     const bool verified = m_ctx.user.UserVerified;
     m_text1->setEnabled(!verified);
     m_text1->setReadOnly(verified);
     m_text1->setText(m_ctx.user.UserName);
-    m_text2->setText(m_ctx.WallpaperPath);
-    m_text3->setText(m_ctx.LanguageName);
+    m_text2->setText(m_ctx.preferences.WallpaperPath);
+    m_text3->setText(m_ctx.preferences.LanguageName);
     m_allowWatchers->setChecked(m_ctx.session.watchersAllowed());
     // Set even when unchanged, so the preview shows the value the window opens with.
     const QSignalBlocker quiet(m_slider);
-    m_slider->setValue(m_ctx.ChatAlpha);
-    setChatAlpha(m_ctx.ChatAlpha);
+    m_slider->setValue(m_ctx.preferences.ChatAlpha);
+    setChatAlpha(m_ctx.preferences.ChatAlpha);
 
     show();
     raise();
@@ -157,19 +158,20 @@ void SettingsWindow::setChatAlpha(int value)
 QString SettingsWindow::browse(const QString &preset)
 {
     const QString start = FileExists(preset) ? preset : QString();
-    const QString chosen = m_ctx.prompt().openFileName(QStringLiteral("Browse"), start, QString());
+    const QString chosen =
+        m_ctx.notifier.prompt().openFileName(QStringLiteral("Browse"), start, QString());
     // A cancelled dialog still hands back the name it was preset to.
     return chosen.isEmpty() ? start : chosen;
 }
 
 void SettingsWindow::browseWallpaper()
 {
-    m_text2->setText(browse(m_ctx.programPath(QStringLiteral("playfields/default.gif"))));
+    m_text2->setText(browse(m_ctx.programDir + QStringLiteral("/playfields/default.gif")));
 }
 
 void SettingsWindow::browseLanguage()
 {
-    m_text3->setText(browse(m_ctx.programPath(QStringLiteral("languages/english.txt"))));
+    m_text3->setText(browse(m_ctx.programDir + QStringLiteral("/languages/english.txt")));
 }
 
 void SettingsWindow::saveAndExit()
@@ -177,19 +179,20 @@ void SettingsWindow::saveAndExit()
     const SettingsChoice choice{m_text1->text(), m_text2->text(), m_slider->value(),
                                 m_text3->text(), m_allowWatchers->isChecked()};
     const SettingsSaveResult result =
-        saveSettings(choice, {m_ctx.user, m_ctx.WallpaperPath, m_ctx.ChatAlpha, m_ctx.LanguageName,
+        saveSettings(choice, {m_ctx.user, m_ctx.preferences.WallpaperPath,
+                              m_ctx.preferences.ChatAlpha, m_ctx.preferences.LanguageName,
                               m_ctx.settings, m_ctx.session.opponentConnected()});
     if (result.outcome == SettingsOutcome::InvalidName) {
-        m_ctx.ShowMessage(SettingsText::InvalidName);
+        m_ctx.notifier.ShowMessage(SettingsText::InvalidName);
         return;
     }
-    emit chatAlphaChanged(m_ctx.ChatAlpha);
+    emit chatAlphaChanged(m_ctx.preferences.ChatAlpha);
     if (result.outcome == SettingsOutcome::NotRealName) {
-        m_ctx.ShowMessage(SettingsText::NotRealName);
+        m_ctx.notifier.ShowMessage(SettingsText::NotRealName);
         return;
     }
     if (result.wallpaperExists)
-        emit wallpaperChanged(m_ctx.WallpaperPath);
+        emit wallpaperChanged(m_ctx.preferences.WallpaperPath);
     m_ctx.session.setWatchersAllowed(choice.allowWatchers);
     hide();
 }

@@ -37,15 +37,16 @@ QString defaultMacro(int slot)
     }
 }
 
-QString readStartupSettings(AppContext &ctx)
+QString readStartupSettings(AppContext &ctx, bool quickStart)
 {
     const Settings &s = ctx.settings;
     const QString chattrans = s.ReadSetting(QStringLiteral("chattrans"));
-    ctx.LanguageName = s.ReadSetting(QStringLiteral("lang"));
-    ctx.ChatAlpha = chatAlphaFrom(chattrans);
+    Preferences &preferences = ctx.preferences;
+    preferences.LanguageName = s.ReadSetting(QStringLiteral("lang"));
+    preferences.ChatAlpha = chatAlphaFrom(chattrans);
     ctx.session.setWatchersAllowed(watchersAllowedSetting(s));
 
-    ctx.Macros = QStringList(9);
+    preferences.Macros = QStringList(9);
     for (int slot = 1; slot <= 9; ++slot) {
         const QString key = QStringLiteral("slot%1").arg(slot);
         QString text = s.ReadSetting(key);
@@ -53,14 +54,14 @@ QString readStartupSettings(AppContext &ctx)
             text = defaultMacro(slot);
             s.WriteSetting(key, text);
         }
-        ctx.Macros[slot - 1] = text;
+        preferences.Macros[slot - 1] = text;
     }
 
     const QString firsttime = s.ReadSetting(QStringLiteral("firsttime"));
     ctx.user.UserName = s.ReadSetting(QStringLiteral("username"));
     if (ctx.user.UserName.isEmpty()) {
-        if (!ctx.quickStart)
-            ctx.ShowMessage(StartupText::SetUsername);
+        if (!quickStart)
+            ctx.notifier.ShowMessage(StartupText::SetUsername);
         ctx.user.UserName = QStringLiteral("Newbie");
         s.WriteSetting(QStringLiteral("username"), ctx.user.UserName);
     }
@@ -68,10 +69,10 @@ QString readStartupSettings(AppContext &ctx)
 
     const QString wallpaper = s.ReadSetting(QStringLiteral("wallpaper"));
     if (!wallpaper.isEmpty() && FileExists(wallpaper)) {
-        ctx.WallpaperPath = wallpaper;
+        preferences.WallpaperPath = wallpaper;
     } else {
-        ctx.WallpaperPath = ctx.programPath(QStringLiteral("playfields/feltmat1.gif"));
-        s.WriteSetting(QStringLiteral("wallpaper"), ctx.WallpaperPath);
+        preferences.WallpaperPath = ctx.programDir + QStringLiteral("/playfields/feltmat1.gif");
+        s.WriteSetting(QStringLiteral("wallpaper"), preferences.WallpaperPath);
     }
     return firsttime;
 }
@@ -97,13 +98,13 @@ void writeWelcomeLines(AppContext &ctx)
                      game, true);
 }
 
-AfterStart dailyUpdateCheck(AppContext &ctx)
+AfterStart dailyUpdateCheck(AppContext &ctx, bool quickStart)
 {
     // A quick start leaves the day's check to the next ordinary start.
-    if (ctx.quickStart)
-        return AfterStart::DeckEditor;
+    if (quickStart)
+        return AfterStart::Nothing;
     const QString updateday = ctx.settings.ReadSetting(QStringLiteral("updateday"));
-    const int today = ctx.clock().now().date().day();
+    const int today = ctx.services.clock->now().date().day();
     const QString todayText = QString::number(today);
     if (IsWholeNumber(updateday)) {
         if (toWholeNumber(updateday) != today && updateday != u"33") {
@@ -116,20 +117,20 @@ AfterStart dailyUpdateCheck(AppContext &ctx)
     return AfterStart::DeckEditor;
 }
 
-void firstRunNotices(AppContext &ctx, const QString &firsttime)
+void firstRunNotices(AppContext &ctx, const QString &firsttime, bool quickStart)
 {
     // A quick start keeps them for the next ordinary start.
-    if (!firsttime.isEmpty() || ctx.quickStart)
+    if (!firsttime.isEmpty() || quickStart)
         return;
-    ctx.ShowMessage(StartupText::FirstTime);
-    ctx.ShowMessage(StartupText::PleaseRead);
-    ctx.OpenUrl(ctx.web.page(QStringLiteral("firsttime.html")));
+    ctx.notifier.ShowMessage(StartupText::FirstTime);
+    ctx.notifier.ShowMessage(StartupText::PleaseRead);
+    openWebAddress(ctx.services.urls, ctx.web.page(QStringLiteral("firsttime.html")));
     ctx.settings.WriteSetting(QStringLiteral("firsttime"), QStringLiteral("no"));
 }
 
 QString startupDuelLogName(AppContext &ctx)
 {
-    const QDateTime now = ctx.clock().now();
+    const QDateTime now = ctx.services.clock->now();
     return DuelLogFile::nameFor(now.date().month(), now.date().day(), now.date().year(),
                                 now.time().hour(), now.time().minute());
 }

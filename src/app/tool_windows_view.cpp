@@ -48,7 +48,7 @@ ToolWindowsView::ToolWindowsView(AppContext &ctx, MainWindow &owner, MenuCommand
     for (const cmd::Name item : {cmd::ShowCalc, cmd::ShowCalc2})
         onItem(item, [this] {
             showOnce(m_calc, [this] {
-                return new CalcWindow(m_ctx.tablePlay, m_ctx.LanguageName, &m_owner);
+                return new CalcWindow(m_ctx.tablePlay, m_ctx.preferences.LanguageName, &m_owner);
             });
         });
     // The deck editor opens at start-up (or after the update window) and from File > Deck.

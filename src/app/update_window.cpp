@@ -77,7 +77,7 @@ UpdateWindow::UpdateWindow(AppContext &ctx, QWidget *mainWindow)
     // Links leave for the user's own browser; the pages never navigate in here.
     m_browser->setOpenLinks(false);
     connect(m_browser, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl &url) { m_ctx.OpenUrl(url.toString()); });
+            [this](const QUrl &url) { openWebAddress(m_ctx.services.urls, url.toString()); });
     m_check1 = new QCheckBox(QStringLiteral("Dont Auto-Check for Updates Anymore"), this);
     m_check1->setObjectName(QStringLiteral("Check1"));
 
@@ -97,10 +97,11 @@ UpdateWindow::UpdateWindow(AppContext &ctx, QWidget *mainWindow)
 void UpdateWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        applyLanguageCaptions(*this, m_ctx.LanguageName, QStringLiteral("update"), UpdateCaptions);
+        applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, QStringLiteral("update"),
+                              UpdateCaptions);
         setWindowTitle(QStringLiteral("Checking for Updates.... Tavlora v" TAVLORA_VERSION));
         m_browser->clear();
-        QFile local(m_ctx.programPath(QStringLiteral("update.html")));
+        QFile local(m_ctx.programDir + QStringLiteral("/update.html"));
         if (local.open(QIODevice::ReadOnly))
             showPage(local.read(newsLimits.maxBytes));
         m_fetch.get(newsPageUrl(m_ctx.web, QStringLiteral(TAVLORA_VERSION)), newsLimits);

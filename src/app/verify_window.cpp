@@ -82,10 +82,13 @@ VerifyWindow::VerifyWindow(AppContext &ctx, SecretStore &store, QWidget *mainWin
     column->addLayout(links);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(firstTime, &QLabel::linkActivated, this,
-            [this] { m_ctx.OpenUrl(m_ctx.web.page(QStringLiteral("ladder/firsttime.html"))); });
-    connect(registration, &QLabel::linkActivated, this,
-            [this] { m_ctx.OpenUrl(m_ctx.web.page(QStringLiteral("game/register.php"))); });
+    connect(firstTime, &QLabel::linkActivated, this, [this] {
+        openWebAddress(m_ctx.services.urls,
+                       m_ctx.web.page(QStringLiteral("ladder/firsttime.html")));
+    });
+    connect(registration, &QLabel::linkActivated, this, [this] {
+        openWebAddress(m_ctx.services.urls, m_ctx.web.page(QStringLiteral("game/register.php")));
+    });
     connect(m_check1, &QCheckBox::toggled, this, [this](bool on) {
         m_ctx.settings.WriteSetting(QStringLiteral("autoverify"),
                                     on ? QStringLiteral("1") : QStringLiteral("0"));

@@ -5,6 +5,8 @@
 
 namespace tavlora {
 
+class UrlOpener;
+
 // Addresses of the maker's web service and of the sites the welcome lines point to. Only page
 // names and query keys are fixed by the program; the addresses themselves live here. The service
 // gets the verification password, so it is reached over https unless configured otherwise.
@@ -18,5 +20,10 @@ struct WebConfig {
 
     QString page(const QString &name) const { return serviceBase + name; }
 };
+
+// Opens a web address in the browser: trimmed, commas removed, "http://" put in front unless it
+// starts with http:// or https:// (any case). Nothing but http and https is ever opened: a chat
+// line can carry any markup. Without an opener nothing opens.
+void openWebAddress(UrlOpener *urls, const QString &address);
 
 } // namespace tavlora

@@ -112,10 +112,10 @@ TEST(ChatWindow, DoubleClickOnEitherLogMovesTheLogWithItsColoursAndShowsItsEnd)
         return c.charFormat().foreground().color();
     };
     const QString text = f.ctx.log.plainText();
-    ASSERT_TRUE(f.ctx.ChatDocked);
+    ASSERT_TRUE(f.window->chatDocked());
 
     f.doubleClick(f.mainLog());
-    EXPECT_FALSE(f.ctx.ChatDocked);
+    EXPECT_FALSE(f.window->chatDocked());
     EXPECT_TRUE(f.chatWindow().isVisible());
     for (const char *name : {"chat", "chattext", "chatsend"})
         EXPECT_FALSE(f.in<QWidget>(f.mainWindow(), name)->isVisible()) << name;
@@ -130,7 +130,7 @@ TEST(ChatWindow, DoubleClickOnEitherLogMovesTheLogWithItsColoursAndShowsItsEnd)
     EXPECT_TRUE(scrolledToEnd(f.undockedLog()));
 
     f.doubleClick(f.undockedLog());
-    EXPECT_TRUE(f.ctx.ChatDocked);
+    EXPECT_TRUE(f.window->chatDocked());
     EXPECT_FALSE(f.chatWindow().isVisible());
     for (const char *name : {"chat", "chattext", "chatsend"})
         EXPECT_TRUE(f.in<QWidget>(f.mainWindow(), name)->isVisible()) << name;
@@ -144,7 +144,7 @@ TEST(ChatWindow, DoubleClickOnEitherLogMovesTheLogWithItsColoursAndShowsItsEnd)
     // Closing the chat window by hand brings the log back too.
     f.window->DockChat();
     f.chatWindow().close();
-    EXPECT_TRUE(f.ctx.ChatDocked);
+    EXPECT_TRUE(f.window->chatDocked());
     EXPECT_TRUE(f.mainLog()->showsLog());
     EXPECT_TRUE(f.in<QWidget>(f.mainWindow(), "chattext")->isVisible());
 }
@@ -154,8 +154,8 @@ TEST(ChatWindow, OpensWithItsOpacityAndLanguageAndTakesANewOpacityAtOnce)
     ChatFixture f;
     f.program.writeFile(QStringLiteral("languages/mine.txt"),
                         "[chatwindow]\r\ntitle=Plaudern\r\nchatsend=Senden\r\n");
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/mine.txt"));
-    ASSERT_EQ(f.ctx.ChatAlpha, 120);
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/mine.txt"));
+    ASSERT_EQ(f.ctx.preferences.ChatAlpha, 120);
     f.window->setChatAlpha(90); // before it opens: used when it opens
     f.window->DockChat();
     EXPECT_EQ(qRound(f.chatWindow().windowOpacity() * 255), 90);
@@ -164,12 +164,12 @@ TEST(ChatWindow, OpensWithItsOpacityAndLanguageAndTakesANewOpacityAtOnce)
 
     f.window->setChatAlpha(200);
     EXPECT_EQ(qRound(f.chatWindow().windowOpacity() * 255), 200);
-    EXPECT_EQ(f.ctx.ChatAlpha, 200);
+    EXPECT_EQ(f.ctx.preferences.ChatAlpha, 200);
 
     // A language chosen later shows the next time the window opens.
     f.program.writeFile(QStringLiteral("languages/other.txt"),
                         "[chatwindow]\r\ntitle=Babil\r\nchatsend=Dire\r\n");
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/other.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/other.txt"));
     f.window->DockChat();
     f.window->DockChat();
     EXPECT_EQ(f.chatWindow().windowTitle(), QStringLiteral("Babil"));

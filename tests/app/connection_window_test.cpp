@@ -128,7 +128,7 @@ TEST(ConnectionWindows, TakeTheirCaptionsFromTheLanguageFile)
                         "[listenwindow]\r\ntitle=Warten\r\nlabel1=IP:\r\nlabel2=Anleitung\r\n"
                         "label4=Hinweis unten\r\nlabel5=Protokoll\r\nlabel6=Adresse pruefen\r\n"
                         "Command1=Warten\r\nCommand2=Aufhoeren\r\n");
-    d.ctx.LanguageName = d.program.path(QStringLiteral("languages/mine.txt"));
+    d.ctx.preferences.LanguageName = d.program.path(QStringLiteral("languages/mine.txt"));
     d.menuItem("connect2");
     d.menuItem("Listenwindow2");
     struct Case {

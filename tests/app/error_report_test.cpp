@@ -28,7 +28,7 @@ QByteArray expectedFile(const AppContext &ctx, const char *lastCard, const char 
                         const char *funct, const char *errName, const char *errDesc)
 {
     return "[Error]\r\nUSERNAME=" + ctx.user.UserName.toLatin1() +
-           "\r\nVERSION=V0.6.3\r\nDATE=" + errorDateText(ctx.clock().now()).toLatin1() +
+           "\r\nVERSION=V0.6.3\r\nDATE=" + errorDateText(ctx.services.clock->now()).toLatin1() +
            "\r\nLASTCARD=" + lastCard + "\r\nSELECTEDCARD=" + selectedCard + "\r\nFUNCT=" + funct +
            "\r\nERRNAME=" + errName + "\r\nERRDESC=" + errDesc + "\r\n";
 }

@@ -25,7 +25,7 @@ TEST(MacroWindow, SavedMacrosGoToTheSettingsTheMenuAndTheKeys)
     AppContext &ctx = *program.ctx;
     MainWindow window(ctx, program.browser);
     window.startUp();
-    ctx.LanguageName = program.path(QStringLiteral("languages/mine.txt"));
+    ctx.preferences.LanguageName = program.path(QStringLiteral("languages/mine.txt"));
 
     window.action(QStringLiteral("Macro10"))->trigger();
     auto *editor = window.findChild<MacroWindow *>(QStringLiteral("MacroWindow"));
@@ -58,7 +58,7 @@ TEST(MacroWindow, SavedMacrosGoToTheSettingsTheMenuAndTheKeys)
 
     for (const Case &c : cases) {
         const QString item = QStringLiteral("Macro%1").arg(c.slot + 1);
-        EXPECT_EQ(ctx.Macros[c.slot], c.typed);
+        EXPECT_EQ(ctx.preferences.Macros[c.slot], c.typed);
         EXPECT_EQ(ctx.settings.ReadSetting(QStringLiteral("slot%1").arg(c.slot + 1)), c.typed);
         QAction *macro = window.action(item);
         // The caption shows the text itself: an "&" is no keyboard mnemonic.

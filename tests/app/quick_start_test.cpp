@@ -204,13 +204,13 @@ TEST(QuickStartApply, ListensWithTheDeckAndAsksNothing)
     TestProgram program;
     program.copyBundledData();
     AppContext &ctx = *program.ctx;
-    ctx.quickStart = true;
 
     // A first run with no user name: no notice, and the notices wait for an ordinary start.
     ctx.settings.WriteSetting(QStringLiteral("username"), QString());
-    const QString firsttime = readStartupSettings(ctx);
-    firstRunNotices(ctx, firsttime);
-    EXPECT_EQ(dailyUpdateCheck(ctx), AfterStart::DeckEditor);
+    const bool quickStart = true;
+    const QString firsttime = readStartupSettings(ctx, quickStart);
+    firstRunNotices(ctx, firsttime, quickStart);
+    EXPECT_EQ(dailyUpdateCheck(ctx, quickStart), AfterStart::Nothing);
     EXPECT_TRUE(program.prompt.shown.empty());
     EXPECT_TRUE(program.urls.opened.isEmpty());
     EXPECT_EQ(ctx.settings.ReadSetting(QStringLiteral("firsttime")), QString());

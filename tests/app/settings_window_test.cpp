@@ -32,8 +32,8 @@ struct SettingsFixture {
         : ctx(*program.ctx)
         , window(ctx)
     {
-        ctx.WallpaperPath = program.path(QStringLiteral("playfields/feltmat1.gif"));
-        ctx.ChatAlpha = 180;
+        ctx.preferences.WallpaperPath = program.path(QStringLiteral("playfields/feltmat1.gif"));
+        ctx.preferences.ChatAlpha = 180;
         ctx.settings.WriteSetting(QStringLiteral("username"), QStringLiteral("Ann"));
     }
 
@@ -80,7 +80,7 @@ const Caption BuiltIn[] = {
 TEST(SettingsWindow, OpensWithEveryControlFilledFromTheProgram)
 {
     SettingsFixture f;
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/none.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/none.txt"));
     f.window.open();
     EXPECT_EQ(f.window.objectName(), u"settings");
     EXPECT_EQ(f.window.windowTitle(), u"Settings");
@@ -89,8 +89,8 @@ TEST(SettingsWindow, OpensWithEveryControlFilledFromTheProgram)
         EXPECT_EQ(f.caption(c.control), QString::fromLatin1(c.text)) << c.control;
     EXPECT_EQ(f.box("Text1")->text(), u"Ann");
     EXPECT_TRUE(f.box("Text1")->isEnabled());
-    EXPECT_EQ(f.box("Text2")->text(), f.ctx.WallpaperPath);
-    EXPECT_EQ(f.box("Text3")->text(), f.ctx.LanguageName);
+    EXPECT_EQ(f.box("Text2")->text(), f.ctx.preferences.WallpaperPath);
+    EXPECT_EQ(f.box("Text3")->text(), f.ctx.preferences.LanguageName);
     EXPECT_EQ(f.slider()->value(), 180);
     EXPECT_NEAR(f.window.windowOpacity(), 180 / 255.0, 0.01);
     // A box holds no more than the settings file reads back.
@@ -119,7 +119,7 @@ TEST(SettingsWindow, TakesItsCaptionsFromTheLanguageFile)
                         "[settings]\r\nLabel1=Nom:\r\nLabel2=Fond:\r\nLabel6=Langue:\r\n"
                         "Label3=Transparence:\r\nLabel5=<b>Partout</b>\r\nbrowse=Choisir\r\n"
                         "command1=Enregistrer\r\ncommand2=Parcourir\r\ntitle=Reglages\r\n");
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/full.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/full.txt"));
     f.window.open();
     const Caption translated[] = {
         {"Label1", "Nom:"},          {"Label2", "Fond:"},          {"Label6", "Langue:"},
@@ -134,7 +134,7 @@ TEST(SettingsWindow, TakesItsCaptionsFromTheLanguageFile)
 
     f.window.hide();
     f.program.writeFile(QStringLiteral("languages/partial.txt"), "[settings]\r\nlabel1=Nom:\r\n");
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/partial.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/partial.txt"));
     f.window.open();
     EXPECT_EQ(f.caption("Label1"), u"Nom:");
     EXPECT_EQ(f.caption("Command1"), u"");
@@ -145,12 +145,12 @@ TEST(SettingsWindow, TakesItsCaptionsFromTheLanguageFile)
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 37);
     f.program.writeFile(QStringLiteral("languages/binary.txt"), binary);
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/binary.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/binary.txt"));
     f.window.open();
     EXPECT_TRUE(f.window.isVisible());
 
     f.window.hide();
-    f.ctx.LanguageName = f.program.path(QStringLiteral("languages/gone.txt"));
+    f.ctx.preferences.LanguageName = f.program.path(QStringLiteral("languages/gone.txt"));
     f.window.open();
     for (const Caption &c : BuiltIn)
         EXPECT_EQ(f.caption(c.control), QString::fromLatin1(c.text)) << c.control;
@@ -169,7 +169,7 @@ TEST(SettingsWindow, SliderSnapsInsideItsRangeAndPreviewsOnTheWindow)
         EXPECT_NEAR(f.window.windowOpacity(), shown / 255.0, 0.01) << moved;
     }
     // Only a preview until saved.
-    EXPECT_EQ(f.ctx.ChatAlpha, 180);
+    EXPECT_EQ(f.ctx.preferences.ChatAlpha, 180);
     EXPECT_TRUE(f.alphas.isEmpty());
 }
 
@@ -221,7 +221,7 @@ TEST(SettingsWindow, SaveChecksThenAppliesWritesAndHides)
     EXPECT_EQ(f.program.prompt.messages(), QStringList{SettingsText::InvalidName});
     EXPECT_TRUE(f.window.isVisible());
     EXPECT_TRUE(f.alphas.isEmpty());
-    EXPECT_EQ(f.ctx.ChatAlpha, 180);
+    EXPECT_EQ(f.ctx.preferences.ChatAlpha, 180);
 
     f.box("Text1")->setText(QStringLiteral("GaMe"));
     f.save();
@@ -238,8 +238,8 @@ TEST(SettingsWindow, SaveChecksThenAppliesWritesAndHides)
     EXPECT_EQ(f.program.prompt.messages().size(), 2);
     EXPECT_FALSE(f.window.isVisible());
     EXPECT_EQ(f.ctx.user.UserName, u"Ann Lee");
-    EXPECT_EQ(f.ctx.WallpaperPath, grass);
-    EXPECT_EQ(f.ctx.LanguageName, u"/lang/de.txt");
+    EXPECT_EQ(f.ctx.preferences.WallpaperPath, grass);
+    EXPECT_EQ(f.ctx.preferences.LanguageName, u"/lang/de.txt");
     EXPECT_EQ(f.stored("username"), u"Ann Lee*");
     EXPECT_EQ(f.stored("wallpaper"), grass);
     EXPECT_EQ(f.stored("chattrans"), u"90");
@@ -299,7 +299,7 @@ TEST(SettingsWindow, WhetherAnyoneMayWatchIsSavedAndFollowedAtOnce)
 
     // The choice holds at the next start, and the window shows it.
     session.setWatchersAllowed(true);
-    readStartupSettings(f.ctx);
+    readStartupSettings(f.ctx, false);
     EXPECT_FALSE(session.watchersAllowed());
     session.listenForWatcher(); // as a duel's start does
     EXPECT_EQ(session.watcherServerPort(), 0);

@@ -70,7 +70,7 @@ TEST(Startup, FirstRunOnAnEmptyFolderWritesTheDefaultsBack)
     EXPECT_EQ(s.setting("wallpaper"), s.program.path(QStringLiteral("playfields/feltmat1.gif")));
     EXPECT_EQ(s.setting("updateday"), QStringLiteral("14"));
     EXPECT_EQ(s.setting("firsttime"), QStringLiteral("no"));
-    EXPECT_EQ(ctx.ChatAlpha, 200);
+    EXPECT_EQ(ctx.preferences.ChatAlpha, 200);
     EXPECT_EQ(s.deckEditor->count(), 1);
     EXPECT_EQ(s.updateWindow->count(), 0);
     EXPECT_EQ(s.verify->count(), 0);

@@ -227,7 +227,7 @@ TEST_F(DuelLogTest, OnlyHttpAddressesAreEverOpened)
     };
     for (const auto &[address, expected] : cases) {
         program.urls.opened.clear();
-        ctx().OpenUrl(QString::fromLatin1(address));
+        emit log().openUrlRequested(QString::fromLatin1(address));
         for (const QUrl &url : program.urls.opened)
             EXPECT_TRUE(url.scheme() == u"http" || url.scheme() == u"https") << address;
         if (expected) {

@@ -213,7 +213,7 @@ TEST_F(DeckMakerWindowTest, LanguageFileReplacesEveryListedCaption)
     program.writeFile(QStringLiteral("languages/mine.txt"),
                       "[deckmaker]\r\ntitle=Kartenladen\r\ncommand11=Suchen\r\nlabel10=Stufe\r\n"
                       "frame1=Filter\r\n[other]\r\ncommand5=Nicht hier\r\n");
-    program.ctx->LanguageName = program.path(QStringLiteral("languages/mine.txt"));
+    program.ctx->preferences.LanguageName = program.path(QStringLiteral("languages/mine.txt"));
     DeckMakerWindow &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kartenladen"));
     EXPECT_EQ(child<QPushButton>("Command11")->text(), QStringLiteral("Suchen"));
@@ -225,7 +225,7 @@ TEST_F(DeckMakerWindowTest, LanguageFileReplacesEveryListedCaption)
     EXPECT_EQ(child<QLabel>("Label1")->text(), QStringLiteral("Deck (0)"));
 
     // Without the file the built-in captions stay.
-    program.ctx->LanguageName = program.path(QStringLiteral("languages/none.txt"));
+    program.ctx->preferences.LanguageName = program.path(QStringLiteral("languages/none.txt"));
     DeckMakerWindow &plain = open();
     EXPECT_EQ(plain.windowTitle(), QStringLiteral("Deck Shop"));
     EXPECT_EQ(child<QPushButton>("Command5")->text(), QStringLiteral("Use this deck."));

@@ -26,7 +26,7 @@ struct CalcFixture {
     void open()
     {
         delete window.data();
-        window = new CalcWindow(f.play, f.ctx.LanguageName);
+        window = new CalcWindow(f.play, f.ctx.preferences.LanguageName);
         window->show();
     }
     template <typename T> T *child(const QString &name) const
@@ -186,7 +186,7 @@ TEST(CalcWindow, TakesItsCaptionsFromTheLanguageFileAndStartsClearEachOpening)
     c.f.program.writeFile(QStringLiteral("languages/mine.txt"),
                           "[calc]\r\ntitle=Rechner\r\ncommand10=Abziehen\r\ncommand12=Dazu\r\n"
                           "label2=Achtung\r\n[view]\r\ncommand11=Falsch\r\n");
-    c.f.ctx.LanguageName = c.f.program.path(QStringLiteral("languages/mine.txt"));
+    c.f.ctx.preferences.LanguageName = c.f.program.path(QStringLiteral("languages/mine.txt"));
     EXPECT_EQ(c.window->windowTitle(), QStringLiteral("LP Calculator")); // read on opening only
 
     c.window->close();

@@ -129,7 +129,7 @@ TEST(ViewWindow, CaptionsAndLanguageKeys)
     v.f.program.writeFile(QStringLiteral("languages/mine.txt"),
                           "[view]\r\ntitle=Karten\r\nlabel4=Mischen\r\nlabel2=Hinweis\r\n"
                           "command1=Hoch\r\nlabel3=Ordnen\r\n");
-    v.f.ctx.LanguageName = v.f.program.path(QStringLiteral("languages/mine.txt"));
+    v.f.ctx.preferences.LanguageName = v.f.program.path(QStringLiteral("languages/mine.txt"));
     v.open("ViewTop 2");
     EXPECT_EQ(v.child<QLabel>("Label4")->text(), QStringLiteral("Mischen"));
     EXPECT_EQ(v.child<QLabel>("Label2")->text(), QStringLiteral("Hinweis"));
