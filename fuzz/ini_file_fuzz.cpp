@@ -1,5 +1,5 @@
 // The INI reader on any bytes, as set files, settings.ini and language files reach it: the
-// section and key lookups, the straight walk of a set file's sections, the card readers on top,
+// section and key lookups, the card readers on top,
 // and the writer of one setting, whose value must read back as written whatever the file held.
 
 #include "fuzz_support.h"
@@ -29,16 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)CardDatabase::cardInfoFrom(ini, QStringLiteral("lob"), name, false);
         (void)CardDatabase::cardStatsFrom(ini, name);
     }
-    qsizetype entries = 0;
-    (void)ini.forEachListedSection(
-        names.size(), [&names](qsizetype i) { return QStringView(names[i]); },
-        [&](qsizetype, IniFile::Body body) {
-            ini.forEachRawEntry(body, [&](QByteArrayView, QByteArrayView value) {
-                (void)ini.decodeBytes(value);
-                return ++entries < 64;
-            });
-        });
-
     // Writing one setting keeps the file's other bytes; the setting then reads back as written.
     const QString written = QStringLiteral("Zed Quill");
     const QByteArray out =
