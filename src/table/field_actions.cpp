@@ -117,14 +117,8 @@ void pressCard(TablePlay &play, int n)
     if (!play.table.EnsureTableSlot(n))
         return;
     const CardRecord &card = entryOf(play, n);
-    play.table.updateSlot(n, [&card](TableSlot &s) {
-        if (card.faceDown) {
-            s.nameCaption = CardNames::FaceDown;
-            s.nameVisible = false;
-        } else {
-            s.nameCaption = card.name;
-        }
-    });
+    // The caption as it stands again after a scrolled name.
+    refreshSlotLook(play.table, play.programDir, n, false);
     // Held until the next mouse event; a name that does not scroll lets go at once.
     play.table.HoldState = scrollingName(play, n).isEmpty() ? 0 : -1;
     play.table.bringToFront(n);
@@ -261,15 +255,9 @@ void FlipCardOver(TablePlay &play)
         send(play, wire::encode(wire::Face{n, false}));
     }
     play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
-    play.table.updateSlot(n, [turnUp, &name](TableSlot &s) {
-        s.nameCaption = turnUp ? name : CardNames::FaceDown;
-        s.nameVisible = turnUp;
-        // Face up, everyone sees it.
-        s.seenByOpponent = s.seenByOpponent && !turnUp;
-    });
     if (!turnUp)
         send(play, wire::encode(wire::Face{n, true}));
-    redrawPicture(play, n);
+    refreshSlotLook(play.table, play.programDir, n);
     const CardRecord &card = entryOf(play, n);
     play.logGame(play.user.UserName + QStringLiteral(" has flipped ") + cardReference(card) +
                  QStringLiteral(" over"));
@@ -335,7 +323,7 @@ void giveAway(TablePlay &play, int n)
     send(play, wire::encode(wire::Control{n, false}));
     play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
     FreeZone(play.table, n);
-    play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
+    refreshSlotLook(play.table, play.programDir, n, false);
 }
 } // namespace
 
@@ -354,7 +342,7 @@ void ChangeOwnership(TablePlay &play)
         play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = true; });
         const CardRecord &card = entryOf(play, n);
         play.logGame(play.user.UserName + QStringLiteral(" now controls ") + cardReference(card));
-        play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::ownBorder(); });
+        refreshSlotLook(play.table, play.programDir, n, false);
         return;
     }
     giveAway(play, n);

@@ -77,28 +77,14 @@ CardRecord entryOf(const TablePlay &play, int n)
     return play.table.TableCards()[n];
 }
 
-void redraw(TablePlay &play, int n)
-{
-    CardImagePath(play.table, play.programDir, entryOf(play, n));
-}
-
 // The name caption, the back colours and the picture after the face or the identity changed.
 // Composing a picture reads the card's image files, so a picture that cannot have changed is
 // kept (a card is put down and then told its face, which is mostly the face it already has).
 void refreshFace(TablePlay &play, int n, bool pictureChanged = true)
 {
-    const CardRecord card = entryOf(play, n);
-    const QColor back = tableKindColor(card);
-    play.table.updateSlot(n, [&](TableSlot &s) {
-        s.nameCaption = card.faceDown ? CardNames::FaceDown : card.name;
-        s.nameVisible = !card.faceDown;
-        s.backColor = back;
-        // Face up, everyone sees it.
-        s.seenByOpponent = s.seenByOpponent && card.faceDown;
-    });
-    play.lastCardPlayed.setBackgroundColor(back);
-    if (pictureChanged || play.table.slot(n).picture.isNull())
-        redraw(play, n);
+    refreshSlotLook(play.table, play.programDir, n,
+                    pictureChanged || play.table.slot(n).picture.isNull());
+    play.lastCardPlayed.setBackgroundColor(tableKindColor(entryOf(play, n)));
 }
 
 // Asks the owner for a card known here only as face down.
@@ -237,9 +223,6 @@ void control(TablePlay &play, const wire::Control &m)
     // watcher would ignore its later flips and removal as if it were its own.
     const bool mine = !senderTakes && !play.watching();
     play.table.TableCards().modify(n, [mine](CardRecord &c) { c.controlled = mine; });
-    play.table.updateSlot(n, [mine](TableSlot &s) {
-        s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
-    });
     if (mine) {
         // The card comes over to this player's side, as a card taken does: a cell here, told
         // to the giver by "m2~".
@@ -253,7 +236,7 @@ void control(TablePlay &play, const wire::Control &m)
         play.log.AddToLog(play.duel.OpponentName() + QStringLiteral(" took control of your ") +
                               cardReference(entryOf(play, n)),
                           QStringLiteral("Game"), false);
-    redraw(play, n);
+    refreshSlotLook(play.table, play.programDir, n);
 }
 
 // Answers to one kind of question within the current second of the clock, at most

@@ -100,6 +100,8 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
     if (!table.slot(n).visible)
         table.updateSlot(n, [](TableSlot &s) { s.rect.moveTopLeft(NewCardPlace); });
 
+    // The caption's name for a mirror: the opponent's, until its face is told.
+    QString shownName;
     if (remote) {
         if (card.name == CardNames::Back)
             card.name = CardNames::FaceDown;
@@ -108,10 +110,7 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
         CardRecord mirror = play.cards.LoadCardInfo(card.set, card.name, false);
         mirror.tableNo = qint16(n);
         table.TableCards().set(n, mirror);
-        table.updateSlot(n, [&card](TableSlot &s) {
-            s.borderColor = TableColors::opponentBorder();
-            s.nameCaption = card.name;
-        });
+        shownName = card.name;
     } else {
         // Counters stay with the table: a card back from the hand or the graveyard has none,
         // as its mirror, which starts at none, shows.
@@ -120,11 +119,6 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
             entry.counters = 0;
         });
         if (card.faceDown) {
-            table.updateSlot(n, [](TableSlot &s) {
-                s.borderColor = TableColors::ownBorder();
-                s.nameCaption = CardNames::FaceDown;
-                s.nameVisible = false;
-            });
             // The opponent never learns a face-down card.
             play.sender.SendToOpponent(
                 wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}));
@@ -132,10 +126,6 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
             sendPlace(play, n);
             AssignZone(play, n);
         } else {
-            table.updateSlot(n, [&card](TableSlot &s) {
-                s.borderColor = TableColors::ownBorder();
-                s.nameCaption = card.name;
-            });
             play.sender.SendToOpponent(wire::encode(wire::PutDown{n, card.name, card.set}));
             sendPlace(play, n);
             AssignZone(play, n);
@@ -155,13 +145,7 @@ void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
     }
     PlaceInZone(play, n);
     ShowCardInfo(entry, play.lastCardPlayed);
-    table.updateSlot(n, [&entry](TableSlot &s) {
-        s.backColor = tableBackColor(entry);
-        s.visible = true;
-        s.borderVisible = true;
-        s.nameVisible = !entry.faceDown;
-    });
-    CardImagePath(table, play.programDir, entry);
+    showLandedCard(table, play.programDir, n, shownName);
     play.duel.setActiveCard(qint16(n));
 }
 
