@@ -10,6 +10,7 @@
 #include "table/card_image.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
+#include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace tavlora {
 
@@ -75,11 +75,6 @@ int activeOwnCard(const TablePlay &play)
 const CardRecord &entryOf(const TablePlay &play, int n)
 {
     return play.table.TableCards()[n];
-}
-
-void redrawPicture(TablePlay &play, int n)
-{
-    CardImagePath(play.table, play.programDir, entryOf(play, n));
 }
 
 // The opponent's monster in the column (1..5) as the attack menu names it, or empty for a free
@@ -187,9 +182,10 @@ void releaseCard(TablePlay &play, int n)
     if (!play.table.ControlExists(n) || !entryOf(play, n).controlled)
         return;
     const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
-    play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });
-    play.table.bringToFront(n);
-    send(play, wire::encode(wire::Place{n, double(place.x()), double(place.y())}));
+    const wire::Place m{n, double(place.x()), double(place.y())};
+    TableModel model = play.model();
+    applyPlace(model, m);
+    send(play, wire::encode(m));
 }
 
 void hoverEmptyTable(TablePlay &play)
@@ -254,10 +250,10 @@ void FlipCardOver(TablePlay &play)
             send(play, wire::encode(wire::Identity{n, name, entryOf(play, n).set}));
         send(play, wire::encode(wire::Face{n, false}));
     }
-    play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
+    TableModel model = play.model();
+    applyFace(model, wire::Face{n, !turnUp}, Origin::Own);
     if (!turnUp)
         send(play, wire::encode(wire::Face{n, true}));
-    refreshSlotLook(play.table, play.programDir, n);
     const CardRecord &card = entryOf(play, n);
     play.logGame(play.user.UserName + QStringLiteral(" has flipped ") + cardReference(card) +
                  QStringLiteral(" over"));
@@ -268,13 +264,13 @@ void TurnCardHorizontal(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    play.table.updateSlot(n, [](TableSlot &s) { s.rect.setSize(s.rect.size().transposed()); });
     const bool upright = entryOf(play, n).horizontal;
-    play.table.TableCards().modify(n, [upright](CardRecord &c) { c.horizontal = !upright; });
+    const wire::Side m{n, !upright};
+    TableModel model = play.model();
+    applySide(model, m);
     play.logGame(play.user.UserName + QStringLiteral(" turned ") + seenRef(entryOf(play, n)) +
                  (upright ? QStringLiteral(" vertical") : QStringLiteral(" horizontal")));
-    send(play, wire::encode(wire::Side{n, !upright}));
-    redrawPicture(play, n);
+    send(play, wire::encode(m));
 }
 
 void AddCounter(TablePlay &play)
@@ -282,17 +278,8 @@ void AddCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    // The count is 16-bit: at its largest it stays there, as the opponent's copy does.
-    play.table.TableCards().modify(n, [](CardRecord &c) {
-        if (c.counters < std::numeric_limits<qint16>::max())
-            ++c.counters;
-    });
-    const qint16 counters = entryOf(play, n).counters;
-    play.table.updateSlot(n, [counters](TableSlot &s) {
-        s.counterCaption = QStringLiteral("Counters: ") + QString::number(counters);
-        s.counterVisible = true;
-    });
-    play.table.bringToFront(n);
+    TableModel model = play.model();
+    applyAddCounter(model, wire::AddCounter{n});
     play.logGame(play.user.UserName + QStringLiteral(" has added a counter to ") +
                  seenRef(entryOf(play, n)));
     send(play, wire::encode(wire::AddCounter{n}));
@@ -303,14 +290,8 @@ void RemoveCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    const int less = entryOf(play, n).counters - 1;
-    const qint16 counters = qint16(less < 1 ? 0 : less);
-    play.table.TableCards().modify(n, [counters](CardRecord &c) { c.counters = counters; });
-    play.table.updateSlot(n, [less, counters](TableSlot &s) {
-        s.counterCaption = QStringLiteral("Counters: ") + QString::number(less);
-        if (counters == 0)
-            s.counterVisible = false;
-    });
+    TableModel model = play.model();
+    applyRemoveCounter(model, wire::RemoveCounter{n});
     play.logGame(play.user.UserName + QStringLiteral(" has removed a counter from ") +
                  seenRef(entryOf(play, n)));
     send(play, wire::encode(wire::RemoveCounter{n}));
