@@ -16,7 +16,6 @@
 #include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
-#include "textio/file_util.h"
 
 #include <QDateTime>
 
@@ -26,10 +25,6 @@
 namespace tavlora {
 
 namespace {
-
-// Longer names and set codes than any card has are no card.
-constexpr qsizetype MaxNameLength = 120;
-constexpr qsizetype MaxSetLength = 16;
 
 // A table number's controls are made only once every field has passed, so a rejected message
 // changes nothing.
@@ -42,28 +37,6 @@ bool open(TablePlay &play, int n)
 bool onTable(const TablePlay &play, int n)
 {
     return play.table.ControlExists(n) && play.table.slot(n).visible;
-}
-
-// A name and set code as a card could have them: plain text, and letters and digits.
-bool isCardName(const QString &name, const QString &set)
-{
-    return !name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
-           set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
-}
-
-// A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
-// name and a valid set code; anything else is a bad card.
-CardRecord namedCard(const QString &name, const QString &set)
-{
-    CardRecord card;
-    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
-    if (placeholder || isCardName(name, set)) {
-        card.name = name;
-        card.set = set;
-    } else {
-        card.name = CardNames::Bad;
-    }
-    return card;
 }
 
 // A card whose name and set this side holds.
@@ -93,14 +66,9 @@ void askIdentityIfUnseen(TablePlay &play, int n)
 
 void putDown(TablePlay &play, const wire::PutDown &m)
 {
-    // Without a name there is no card, and the slot stays as it was: a duellist describing its
-    // table to a new watcher may send every number, the unused ones without a name. The slot is
-    // made once the card is known to lie there (never on the template, 0).
-    if (m.name.isEmpty())
-        return;
-    CardRecord card = namedCard(m.name, m.set);
-    card.tableNo = qint16(m.tableNo);
-    PutCardOnTable(play, card, Origin::Opponent);
+    TableModel model = play.model();
+    if (applyPutDown(model, m))
+        showPutDown(play, m.tableNo);
 }
 
 void flip(TablePlay &play, const wire::Face &m)

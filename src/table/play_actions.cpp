@@ -115,10 +115,14 @@ void PutCardOnTable(TablePlay &play, CardRecord card, Origin origin)
     TableModel model = play.model();
     if (!applyPutDown(model, card, origin))
         return;
-    const CardRecord &entry = play.table.TableCards()[n];
     if (origin == Origin::Own)
-        announcePutDown(play, entry, landing);
-    ShowCardInfo(entry, play.lastCardPlayed);
+        announcePutDown(play, play.table.TableCards()[n], landing);
+    showPutDown(play, n);
+}
+
+void showPutDown(TablePlay &play, int n)
+{
+    ShowCardInfo(play.table.TableCards()[n], play.lastCardPlayed);
     play.duel.setActiveCard(qint16(n));
 }
 

@@ -28,6 +28,8 @@ void dropHandCard(TablePlay &play, int selectedRow, const QString &name, bool fa
 // messages say. Either way it becomes the active card and shows in the last-card panel. Nothing
 // for an empty name or a table number outside 1..120.
 void PutCardOnTable(TablePlay &play, CardRecord card, Origin origin);
+// The card n just put down becomes the active card and shows in the last-card panel.
+void showPutDown(TablePlay &play, int n);
 
 // assignZone, and sends the zone ("m2~").
 void AssignZone(TablePlay &play, int n);

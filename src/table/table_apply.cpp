@@ -4,6 +4,7 @@
 #include "cards/card_database.h"
 #include "table/card_image.h"
 #include "table/table_state.h"
+#include "textio/file_util.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +18,9 @@ constexpr int StaggerStep = 500;
 constexpr int StaggerSteps = 5;
 // The count is 16-bit on both tables.
 constexpr int MaxCounters = 32767;
+// Longer names and set codes than any card has are no card.
+constexpr qsizetype MaxNameLength = 120;
+constexpr qsizetype MaxSetLength = 16;
 
 // A number's controls are made only for a change that passed its checks, so a refused message
 // changes nothing.
@@ -48,6 +52,25 @@ bool canLieOnTable(const CardRecord &card)
 {
     // Number 0 names the template controls, never a card.
     return !card.name.isEmpty() && card.tableNo >= 1 && card.tableNo <= TableGeometry::MaxTableNo;
+}
+
+bool isCardName(const QString &name, const QString &set)
+{
+    return !name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
+           set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
+}
+
+CardRecord namedCard(const QString &name, const QString &set)
+{
+    CardRecord card;
+    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
+    if (placeholder || isCardName(name, set)) {
+        card.name = name;
+        card.set = set;
+    } else {
+        card.name = CardNames::Bad;
+    }
+    return card;
 }
 
 void assignZone(TableModel &model, int n)
@@ -131,6 +154,15 @@ bool applyPutDown(TableModel &model, CardRecord card, Origin origin)
     placeInZone(model, n);
     showLandedCard(table, model.programDir, n, shownName);
     return true;
+}
+
+bool applyPutDown(TableModel &model, const wire::PutDown &m)
+{
+    if (m.name.isEmpty())
+        return false;
+    CardRecord card = namedCard(m.name, m.set);
+    card.tableNo = qint16(m.tableNo);
+    return applyPutDown(model, card, Origin::Opponent);
 }
 
 bool applyFace(TableModel &model, const wire::Face &m, Origin origin)

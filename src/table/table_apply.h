@@ -34,6 +34,12 @@ constexpr QPoint NewCardPlace{100, 100};
 // Whether a card may lie on the table: it has a name and a table number within 1..120.
 bool canLieOnTable(const CardRecord &card);
 
+// A name and set code as a card could have them: plain text, and letters and digits.
+bool isCardName(const QString &name, const QString &set);
+// A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
+// name and a valid set code; anything else is a bad card.
+CardRecord namedCard(const QString &name, const QString &set);
+
 // Chooses the zone (row and column) of the table card n on this player's side and marks it in the
 // zone grid. A full row leaves the column the card carries; a field card lies at the outer end of
 // the monster row, which is no grid zone.
@@ -51,6 +57,10 @@ void placeInZone(TableModel &model, int n);
 // the mirror its name and set give (the placeholder name turns into "Face Down Card"), rebuilt
 // from the set files: its face, zone and counters come with the opponent's next messages.
 bool applyPutDown(TableModel &model, CardRecord card, Origin origin);
+// The opponent's "lc": the card its name and set give. Without a name there is no card and the
+// slot stays as it was: a duellist describing its table to a new watcher may send every number,
+// the unused ones without a name.
+bool applyPutDown(TableModel &model, const wire::PutDown &m);
 // Only the controller turns a card over: the opponent's message for a card held here is refused.
 bool applyFace(TableModel &model, const wire::Face &m, Origin origin);
 bool applySide(TableModel &model, const wire::Side &m);
