@@ -115,7 +115,7 @@ void pressCard(TablePlay &play, int n)
     // The caption as it stands again after a scrolled name.
     refreshSlotLook(play.table, play.programDir, n, false);
     // Held until the next mouse event; a name that does not scroll lets go at once.
-    play.table.HoldState = scrollingName(play, n).isEmpty() ? 0 : -1;
+    play.table.setCardHeld(!scrollingName(play, n).isEmpty());
     play.table.bringToFront(n);
     // The opponent turned up a card this side only knows face down: ask its owner what it is.
     if (card.name == CardNames::FaceDown && !card.faceDown)
@@ -132,7 +132,7 @@ QString scrollingName(const TablePlay &play, int n)
 
 bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
     if (!play.table.ControlExists(n))
         return false;
@@ -153,7 +153,7 @@ bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
 
 void hoverCard(TablePlay &play, int n)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
 }
 
@@ -176,7 +176,7 @@ QPoint releasedPlace(QPoint topLeft)
 
 void releaseCard(TablePlay &play, int n)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
     // Only the card's controller moves it; the opponent's card was only pressed to be looked at.
     if (!play.table.ControlExists(n) || !entryOf(play, n).controlled)
