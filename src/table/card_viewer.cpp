@@ -328,8 +328,7 @@ void CardViewer::putOnTable(CardRecord card, bool faceDown)
 {
     card.faceDown = faceDown;
     card.horizontal = false;
-    bool remote = false;
-    PutCardOnTable(m_play, card, remote);
+    PutCardOnTable(m_play, card, Origin::Own);
 }
 
 void CardViewer::moveUp()

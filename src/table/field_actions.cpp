@@ -10,6 +10,7 @@
 #include "table/card_image.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
+#include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace tavlora {
 
@@ -77,11 +77,6 @@ const CardRecord &entryOf(const TablePlay &play, int n)
     return play.table.TableCards()[n];
 }
 
-void redrawPicture(TablePlay &play, int n)
-{
-    CardImagePath(play.table, play.programDir, entryOf(play, n));
-}
-
 // The opponent's monster in the column (1..5) as the attack menu names it, or empty for a free
 // zone.
 QString attackTarget(const TablePlay &play, int column)
@@ -117,16 +112,10 @@ void pressCard(TablePlay &play, int n)
     if (!play.table.EnsureTableSlot(n))
         return;
     const CardRecord &card = entryOf(play, n);
-    play.table.updateSlot(n, [&card](TableSlot &s) {
-        if (card.faceDown) {
-            s.nameCaption = CardNames::FaceDown;
-            s.nameVisible = false;
-        } else {
-            s.nameCaption = card.name;
-        }
-    });
+    // The caption as it stands again after a scrolled name.
+    refreshSlotLook(play.table, play.programDir, n, false);
     // Held until the next mouse event; a name that does not scroll lets go at once.
-    play.table.HoldState = scrollingName(play, n).isEmpty() ? 0 : -1;
+    play.table.setCardHeld(!scrollingName(play, n).isEmpty());
     play.table.bringToFront(n);
     // The opponent turned up a card this side only knows face down: ask its owner what it is.
     if (card.name == CardNames::FaceDown && !card.faceDown)
@@ -143,7 +132,7 @@ QString scrollingName(const TablePlay &play, int n)
 
 bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
     if (!play.table.ControlExists(n))
         return false;
@@ -164,7 +153,7 @@ bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
 
 void hoverCard(TablePlay &play, int n)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
 }
 
@@ -187,15 +176,16 @@ QPoint releasedPlace(QPoint topLeft)
 
 void releaseCard(TablePlay &play, int n)
 {
-    play.table.HoldState = 0;
+    play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
     // Only the card's controller moves it; the opponent's card was only pressed to be looked at.
     if (!play.table.ControlExists(n) || !entryOf(play, n).controlled)
         return;
     const QPoint place = releasedPlace(play.table.slot(n).rect.topLeft());
-    play.table.updateSlot(n, [&place](TableSlot &s) { s.rect.moveTopLeft(place); });
-    play.table.bringToFront(n);
-    send(play, wire::encode(wire::Place{n, double(place.x()), double(place.y())}));
+    const wire::Place m{n, double(place.x()), double(place.y())};
+    TableModel model = play.model();
+    applyPlace(model, m);
+    send(play, wire::encode(m));
 }
 
 void hoverEmptyTable(TablePlay &play)
@@ -260,16 +250,10 @@ void FlipCardOver(TablePlay &play)
             send(play, wire::encode(wire::Identity{n, name, entryOf(play, n).set}));
         send(play, wire::encode(wire::Face{n, false}));
     }
-    play.table.TableCards().modify(n, [turnUp](CardRecord &c) { c.faceDown = !turnUp; });
-    play.table.updateSlot(n, [turnUp, &name](TableSlot &s) {
-        s.nameCaption = turnUp ? name : CardNames::FaceDown;
-        s.nameVisible = turnUp;
-        // Face up, everyone sees it.
-        s.seenByOpponent = s.seenByOpponent && !turnUp;
-    });
+    TableModel model = play.model();
+    applyFace(model, wire::Face{n, !turnUp}, Origin::Own);
     if (!turnUp)
         send(play, wire::encode(wire::Face{n, true}));
-    redrawPicture(play, n);
     const CardRecord &card = entryOf(play, n);
     play.logGame(play.user.UserName + QStringLiteral(" has flipped ") + cardReference(card) +
                  QStringLiteral(" over"));
@@ -280,13 +264,13 @@ void TurnCardHorizontal(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    play.table.updateSlot(n, [](TableSlot &s) { s.rect.setSize(s.rect.size().transposed()); });
     const bool upright = entryOf(play, n).horizontal;
-    play.table.TableCards().modify(n, [upright](CardRecord &c) { c.horizontal = !upright; });
+    const wire::Side m{n, !upright};
+    TableModel model = play.model();
+    applySide(model, m);
     play.logGame(play.user.UserName + QStringLiteral(" turned ") + seenRef(entryOf(play, n)) +
                  (upright ? QStringLiteral(" vertical") : QStringLiteral(" horizontal")));
-    send(play, wire::encode(wire::Side{n, !upright}));
-    redrawPicture(play, n);
+    send(play, wire::encode(m));
 }
 
 void AddCounter(TablePlay &play)
@@ -294,17 +278,8 @@ void AddCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    // The count is 16-bit: at its largest it stays there, as the opponent's copy does.
-    play.table.TableCards().modify(n, [](CardRecord &c) {
-        if (c.counters < std::numeric_limits<qint16>::max())
-            ++c.counters;
-    });
-    const qint16 counters = entryOf(play, n).counters;
-    play.table.updateSlot(n, [counters](TableSlot &s) {
-        s.counterCaption = QStringLiteral("Counters: ") + QString::number(counters);
-        s.counterVisible = true;
-    });
-    play.table.bringToFront(n);
+    TableModel model = play.model();
+    applyAddCounter(model, wire::AddCounter{n});
     play.logGame(play.user.UserName + QStringLiteral(" has added a counter to ") +
                  seenRef(entryOf(play, n)));
     send(play, wire::encode(wire::AddCounter{n}));
@@ -315,14 +290,8 @@ void RemoveCounter(TablePlay &play)
     const int n = activeOwnCard(play);
     if (n == 0)
         return;
-    const int less = entryOf(play, n).counters - 1;
-    const qint16 counters = qint16(less < 1 ? 0 : less);
-    play.table.TableCards().modify(n, [counters](CardRecord &c) { c.counters = counters; });
-    play.table.updateSlot(n, [less, counters](TableSlot &s) {
-        s.counterCaption = QStringLiteral("Counters: ") + QString::number(less);
-        if (counters == 0)
-            s.counterVisible = false;
-    });
+    TableModel model = play.model();
+    applyRemoveCounter(model, wire::RemoveCounter{n});
     play.logGame(play.user.UserName + QStringLiteral(" has removed a counter from ") +
                  seenRef(entryOf(play, n)));
     send(play, wire::encode(wire::RemoveCounter{n}));
@@ -335,7 +304,7 @@ void giveAway(TablePlay &play, int n)
     send(play, wire::encode(wire::Control{n, false}));
     play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = false; });
     FreeZone(play.table, n);
-    play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::opponentBorder(); });
+    refreshSlotLook(play.table, play.programDir, n, false);
 }
 } // namespace
 
@@ -354,7 +323,7 @@ void ChangeOwnership(TablePlay &play)
         play.table.TableCards().modify(n, [](CardRecord &c) { c.controlled = true; });
         const CardRecord &card = entryOf(play, n);
         play.logGame(play.user.UserName + QStringLiteral(" now controls ") + cardReference(card));
-        play.table.updateSlot(n, [](TableSlot &s) { s.borderColor = TableColors::ownBorder(); });
+        refreshSlotLook(play.table, play.programDir, n, false);
         return;
     }
     giveAway(play, n);

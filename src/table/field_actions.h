@@ -16,8 +16,8 @@ struct TablePlay;
 inline constexpr QPoint DragGrip{530, 840};
 
 // A press on the table card n (any button): makes it the active card, shows its name, brings it
-// to the front and asks its owner for an unseen card's name. Sets HoldState to -1 until the next
-// move or release; the view scrolls a long name meanwhile (scrollingName).
+// to the front and asks its owner for an unseen card's name. Holds the card (TableState::cardHeld)
+// until the next move or release; the view scrolls a long name meanwhile (scrollingName).
 void pressCard(TablePlay &play, int n);
 // A name of more than 9 characters of a card that is not face down scrolls while the card is
 // held; this is the text the caption starts from (" " + name), or empty when it does not scroll.

@@ -13,9 +13,9 @@
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
 #include "table/play_actions.h"
+#include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
-#include "textio/file_util.h"
 
 #include <QDateTime>
 
@@ -25,10 +25,6 @@
 namespace tavlora {
 
 namespace {
-
-// Longer names and set codes than any card has are no card.
-constexpr qsizetype MaxNameLength = 120;
-constexpr qsizetype MaxSetLength = 16;
 
 // A table number's controls are made only once every field has passed, so a rejected message
 // changes nothing.
@@ -43,28 +39,6 @@ bool onTable(const TablePlay &play, int n)
     return play.table.ControlExists(n) && play.table.slot(n).visible;
 }
 
-// A name and set code as a card could have them: plain text, and letters and digits.
-bool isCardName(const QString &name, const QString &set)
-{
-    return !name.isEmpty() && name.size() <= MaxNameLength && IsPlainText(name) &&
-           set.size() <= MaxSetLength && CardDatabase::isValidSetCode(set);
-}
-
-// A card's name and set as the opponent sent them: the face-down placeholder, or a plain-text
-// name and a valid set code; anything else is a bad card.
-CardRecord namedCard(const QString &name, const QString &set)
-{
-    CardRecord card;
-    const bool placeholder = name == CardNames::Back && set == CardNames::Extras;
-    if (placeholder || isCardName(name, set)) {
-        card.name = name;
-        card.set = set;
-    } else {
-        card.name = CardNames::Bad;
-    }
-    return card;
-}
-
 // A card whose name and set this side holds.
 bool isKnown(const CardRecord &card)
 {
@@ -77,28 +51,10 @@ CardRecord entryOf(const TablePlay &play, int n)
     return play.table.TableCards()[n];
 }
 
-void redraw(TablePlay &play, int n)
+// The last-card panel takes the colour of a card whose face, side or name changed.
+void showKind(TablePlay &play, int n)
 {
-    CardImagePath(play.table, play.programDir, entryOf(play, n));
-}
-
-// The name caption, the back colours and the picture after the face or the identity changed.
-// Composing a picture reads the card's image files, so a picture that cannot have changed is
-// kept (a card is put down and then told its face, which is mostly the face it already has).
-void refreshFace(TablePlay &play, int n, bool pictureChanged = true)
-{
-    const CardRecord card = entryOf(play, n);
-    const QColor back = tableKindColor(card);
-    play.table.updateSlot(n, [&](TableSlot &s) {
-        s.nameCaption = card.faceDown ? CardNames::FaceDown : card.name;
-        s.nameVisible = !card.faceDown;
-        s.backColor = back;
-        // Face up, everyone sees it.
-        s.seenByOpponent = s.seenByOpponent && card.faceDown;
-    });
-    play.lastCardPlayed.setBackgroundColor(back);
-    if (pictureChanged || play.table.slot(n).picture.isNull())
-        redraw(play, n);
+    play.lastCardPlayed.setBackgroundColor(tableKindColor(entryOf(play, n)));
 }
 
 // Asks the owner for a card known here only as face down.
@@ -108,119 +64,36 @@ void askIdentityIfUnseen(TablePlay &play, int n)
         play.sender.SendToOpponent(wire::encode(wire::AskIdentity{n}));
 }
 
-void setCounters(TablePlay &play, int n, int shown)
-{
-    const qint16 stored = qint16(std::clamp(shown, 0, 32767));
-    play.table.TableCards().modify(n, [stored](CardRecord &c) { c.counters = stored; });
-    play.table.updateSlot(n, [shown, stored](TableSlot &s) {
-        s.counterCaption = QStringLiteral("Counters: ") + QString::number(shown);
-        s.counterVisible = stored > 0;
-    });
-}
-
 void putDown(TablePlay &play, const wire::PutDown &m)
 {
-    // Without a name there is no card, and the slot stays as it was: a duellist describing its
-    // table to a new watcher may send every number, the unused ones without a name. The slot is
-    // made by PutCardOnTable, once it knows the card may lie there (never on the template, 0).
-    if (m.name.isEmpty())
-        return;
-    CardRecord card = namedCard(m.name, m.set);
-    card.tableNo = qint16(m.tableNo);
-    bool remote = true;
-    PutCardOnTable(play, card, remote);
+    TableModel model = play.model();
+    if (applyPutDown(model, m))
+        showPutDown(play, m.tableNo);
 }
 
 void flip(TablePlay &play, const wire::Face &m)
 {
-    const int n = m.tableNo;
-    // Only the controller turns a card over: a card held here stays as it lies, or the opponent
-    // could turn a face-down one up and then ask for its name.
-    if (!open(play, n) || entryOf(play, n).controlled)
+    TableModel model = play.model();
+    if (!applyFace(model, m, Origin::Opponent))
         return;
-    const bool turned = entryOf(play, n).faceDown != m.faceDown;
-    play.table.TableCards().modify(n, [&](CardRecord &c) { c.faceDown = m.faceDown; });
-    refreshFace(play, n, turned);
+    showKind(play, m.tableNo);
     // Face up it may be seen; face down its owner would not tell.
     if (!m.faceDown)
-        askIdentityIfUnseen(play, n);
+        askIdentityIfUnseen(play, m.tableNo);
 }
 
 void turn(TablePlay &play, const wire::Side &m)
 {
-    const int n = m.tableNo;
-    if (!open(play, n))
-        return;
-    play.table.TableCards().modify(n, [&](CardRecord &c) { c.horizontal = m.horizontal; });
-    const QSize upright(TableGeometry::CardWidth, TableGeometry::CardHeight);
-    play.table.updateSlot(
-        n, [&](TableSlot &s) { s.rect.setSize(m.horizontal ? upright.transposed() : upright); });
-    refreshFace(play, n);
+    TableModel model = play.model();
+    if (applySide(model, m))
+        showKind(play, m.tableNo);
 }
 
-void move(TablePlay &play, const wire::Place &m)
+// The opponent's table changes that need nothing but the table.
+template <class M, bool (*apply)(TableModel &, const M &)> void change(TablePlay &play, const M &m)
 {
-    const int n = m.tableNo;
-    if (!open(play, n))
-        return;
-    const QPoint place(int(m.left), int(m.top));
-    play.table.updateSlot(n, [&](TableSlot &s) { s.rect.moveTopLeft(place); });
-    play.table.bringToFront(n);
-}
-
-void zone(TablePlay &play, const wire::ZoneCell &m)
-{
-    const int n = m.tableNo;
-    const int row = m.row;
-    const int column = m.column;
-    // A number with no card on the table holds no cell (a duellist may describe every number to
-    // a new watcher, the unused ones too).
-    if (row < 0 || row >= TableGeometry::Rows || column < 0 || column >= TableGeometry::Columns ||
-        !onTable(play, n))
-        return;
-    // The card holds one cell at most: the one it leaves (a change of control moves it to the
-    // other side) is free again. Only the owner's normal zones are marked, and only free ones,
-    // as its own AssignZone does: a field card or a sixth monster marks nothing there either.
-    TableState &table = play.table;
-    for (int r = 0; r < TableGeometry::Rows; ++r)
-        for (int c = 0; c < TableGeometry::Columns; ++c)
-            if (table.ZoneGrid(r, c) == n && (r != row || c != column))
-                table.setZoneGrid(r, c, -1);
-    if (column >= TableGeometry::FirstZoneColumn && column <= TableGeometry::LastZoneColumn &&
-        table.ZoneGrid(row, column) < 1)
-        table.setZoneGrid(row, column, qint16(n));
-    // The zone alone: the owner's "mv~" says where the card lies. Placing it here again would
-    // stagger an overlapping card with this side's own dice, and move a card whose new
-    // controller only took its zone and left it where it was.
-    play.table.TableCards().modify(n, [&](CardRecord &c) {
-        c.row = row;
-        c.column = column;
-    });
-}
-
-void removeCard(TablePlay &play, const wire::RemoveCard &m)
-{
-    const int n = m.tableNo;
-    if (!open(play, n) || entryOf(play, n).controlled)
-        return;
-    FreeZone(play.table, n);
-    play.table.TableCards().modify(n, [](CardRecord &c) { c.counters = 0; });
-    play.table.UnloadTableCard(n);
-}
-
-void addCounter(TablePlay &play, const wire::AddCounter &m)
-{
-    if (const int n = m.tableNo; open(play, n)) {
-        // At the largest count the caption stays too.
-        setCounters(play, n, std::min(entryOf(play, n).counters + 1, 32767));
-        play.table.bringToFront(n);
-    }
-}
-
-void removeCounter(TablePlay &play, const wire::RemoveCounter &m)
-{
-    if (const int n = m.tableNo; open(play, n))
-        setCounters(play, n, entryOf(play, n).counters - 1);
+    TableModel model = play.model();
+    apply(model, m);
 }
 
 void control(TablePlay &play, const wire::Control &m)
@@ -237,9 +110,6 @@ void control(TablePlay &play, const wire::Control &m)
     // watcher would ignore its later flips and removal as if it were its own.
     const bool mine = !senderTakes && !play.watching();
     play.table.TableCards().modify(n, [mine](CardRecord &c) { c.controlled = mine; });
-    play.table.updateSlot(n, [mine](TableSlot &s) {
-        s.borderColor = mine ? TableColors::ownBorder() : TableColors::opponentBorder();
-    });
     if (mine) {
         // The card comes over to this player's side, as a card taken does: a cell here, told
         // to the giver by "m2~".
@@ -253,7 +123,7 @@ void control(TablePlay &play, const wire::Control &m)
         play.log.AddToLog(play.duel.OpponentName() + QStringLiteral(" took control of your ") +
                               cardReference(entryOf(play, n)),
                           QStringLiteral("Game"), false);
-    redraw(play, n);
+    refreshSlotLook(play.table, play.programDir, n);
 }
 
 // Answers to one kind of question within the current second of the clock, at most
@@ -315,7 +185,8 @@ void learnIdentity(TablePlay &play, const wire::Identity &m)
     card.row = old.row;
     card.column = old.column;
     play.table.TableCards().set(n, card);
-    refreshFace(play, n);
+    refreshSlotLook(play.table, play.programDir, n);
+    showKind(play, n);
 }
 
 void lifePoints(TablePlay &play, const wire::LifePoints &m)
@@ -429,11 +300,11 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock 
     handle(putDown);
     handle(flip);
     handle(turn);
-    handle(move);
-    handle(zone);
-    handle(removeCard);
-    handle(addCounter);
-    handle(removeCounter);
+    handle(change<wire::Place, applyPlace>);
+    handle(change<wire::ZoneCell, applyZone>);
+    handle(change<wire::RemoveCard, applyRemoveCard>);
+    handle(change<wire::AddCounter, applyAddCounter>);
+    handle(change<wire::RemoveCounter, applyRemoveCounter>);
     handle(control);
     handle(learnIdentity);
     handle(lifePoints);

@@ -8,6 +8,7 @@
 #include "cards/card_picture.h"
 #include "net/message_sender.h"
 #include "table/card_image.h"
+#include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 
@@ -17,22 +18,14 @@ namespace tavlora {
 
 namespace {
 
-// New cards appear here before their zone is known.
-constexpr QPoint NewCardPlace{100, 100};
-// A card that lands exactly on another is moved to a random point of this lattice.
-constexpr int StaggerStep = 500;
-constexpr int StaggerSteps = 5;
-
 QString number(int n)
 {
     return QString::number(n);
 }
 
-void sendPlace(TablePlay &play, int n)
+void sendPlace(TablePlay &play, int n, QPoint place)
 {
-    const QRect rect = play.table.slot(n).rect;
-    play.sender.SendToOpponent(
-        wire::encode(wire::Place{n, double(rect.left()), double(rect.top())}));
+    play.sender.SendToOpponent(wire::encode(wire::Place{n, double(place.x()), double(place.y())}));
 }
 
 void sendZone(TablePlay &play, int n)
@@ -41,10 +34,33 @@ void sendZone(TablePlay &play, int n)
     play.sender.SendToOpponent(wire::encode(wire::ZoneCell{n, entry.row, entry.column}));
 }
 
-bool canLieOnTable(const CardRecord &card)
+// What the opponent is told of an own card that landed on the table, in the order its table
+// expects: the card (never the name of a face-down one), its face, where it landed and its zone,
+// its side, then where it lies in that zone.
+void announcePutDown(TablePlay &play, const CardRecord &card, QPoint landing)
 {
-    // Number 0 names the template controls, never a card.
-    return !card.name.isEmpty() && card.tableNo >= 1 && card.tableNo <= TableGeometry::MaxTableNo;
+    const int n = card.tableNo;
+    if (card.faceDown) {
+        play.sender.SendToOpponent(
+            wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}));
+        play.sender.SendToOpponent(wire::encode(wire::Face{n, true}));
+        sendPlace(play, n, landing);
+        sendZone(play, n);
+    } else {
+        play.sender.SendToOpponent(wire::encode(wire::PutDown{n, card.name, card.set}));
+        sendPlace(play, n, landing);
+        sendZone(play, n);
+        play.logGame(play.user.UserName + QStringLiteral(" has put down a ") + cardReference(card));
+        play.sender.SendToOpponent(wire::encode(wire::Face{n, false}));
+    }
+    if (card.horizontal) {
+        if (!card.faceDown)
+            play.logGame(play.user.UserName + QStringLiteral(" turned ") + cardReference(card) +
+                         QStringLiteral(" horizontal"));
+        play.sender.SendToOpponent(wire::encode(wire::Side{n, true}));
+    }
+    sendPlace(play, n, play.table.slot(n).rect.topLeft());
+    sendZone(play, n);
 }
 
 } // namespace
@@ -60,8 +76,7 @@ void playFromHand(TablePlay &play, int row, PlayMode mode)
         card.faceDown = faceDown;
         card.horizontal = mode == PlayMode::FaceDownSideways;
     });
-    bool remote = false;
-    PutCardOnTable(play, hand[k], remote);
+    PutCardOnTable(play, hand[k], Origin::Own);
     if (faceDown) {
         hand.modify(k, [](CardRecord &card) {
             card.faceDown = false;
@@ -88,146 +103,46 @@ void dropHandCard(TablePlay &play, int selectedRow, const QString &name, bool fa
     playFromHand(play, selectedRow, faceDown ? PlayMode::FaceDown : PlayMode::FaceUp);
 }
 
-void PutCardOnTable(TablePlay &play, CardRecord card, bool &remote)
+void PutCardOnTable(TablePlay &play, CardRecord card, Origin origin)
 {
-    TableState &table = play.table;
-    const int n = card.tableNo;
+    // A watcher holds no card: whatever it puts down mirrors a duellist's.
     if (play.watching())
-        remote = true;
-    if (!canLieOnTable(card) || !table.EnsureTableSlot(n))
+        origin = Origin::Opponent;
+    const int n = card.tableNo;
+    const QPoint landing = play.table.ControlExists(n) && play.table.slot(n).visible
+                               ? play.table.slot(n).rect.topLeft()
+                               : NewCardPlace;
+    TableModel model = play.model();
+    if (!applyPutDown(model, card, origin))
         return;
-    table.TableCards().set(n, card);
-    if (!table.slot(n).visible)
-        table.updateSlot(n, [](TableSlot &s) { s.rect.moveTopLeft(NewCardPlace); });
+    if (origin == Origin::Own)
+        announcePutDown(play, play.table.TableCards()[n], landing);
+    showPutDown(play, n);
+}
 
-    if (remote) {
-        if (card.name == CardNames::Back)
-            card.name = CardNames::FaceDown;
-        // The mirror is rebuilt from the set file; its table state (face, side, zone, counters)
-        // comes with the opponent's next messages.
-        CardRecord mirror = play.cards.LoadCardInfo(card.set, card.name, false);
-        mirror.tableNo = qint16(n);
-        table.TableCards().set(n, mirror);
-        table.updateSlot(n, [&card](TableSlot &s) {
-            s.borderColor = TableColors::opponentBorder();
-            s.nameCaption = card.name;
-        });
-    } else {
-        // Counters stay with the table: a card back from the hand or the graveyard has none,
-        // as its mirror, which starts at none, shows.
-        table.TableCards().modify(n, [](CardRecord &entry) {
-            entry.controlled = true;
-            entry.counters = 0;
-        });
-        if (card.faceDown) {
-            table.updateSlot(n, [](TableSlot &s) {
-                s.borderColor = TableColors::ownBorder();
-                s.nameCaption = CardNames::FaceDown;
-                s.nameVisible = false;
-            });
-            // The opponent never learns a face-down card.
-            play.sender.SendToOpponent(
-                wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}));
-            play.sender.SendToOpponent(wire::encode(wire::Face{n, true}));
-            sendPlace(play, n);
-            AssignZone(play, n);
-        } else {
-            table.updateSlot(n, [&card](TableSlot &s) {
-                s.borderColor = TableColors::ownBorder();
-                s.nameCaption = card.name;
-            });
-            play.sender.SendToOpponent(wire::encode(wire::PutDown{n, card.name, card.set}));
-            sendPlace(play, n);
-            AssignZone(play, n);
-            play.logGame(play.user.UserName + QStringLiteral(" has put down a ") +
-                         cardReference(card));
-            play.sender.SendToOpponent(wire::encode(wire::Face{n, false}));
-        }
-    }
-
-    const CardRecord entry = table.TableCards()[n];
-    if (entry.horizontal) {
-        table.updateSlot(n, [](TableSlot &s) { s.rect.setSize(s.rect.size().transposed()); });
-        if (!entry.faceDown)
-            play.logGame(play.user.UserName + QStringLiteral(" turned ") + cardReference(entry) +
-                         QStringLiteral(" horizontal"));
-        play.sender.SendToOpponent(wire::encode(wire::Side{n, true}));
-    }
-    PlaceInZone(play, n);
-    ShowCardInfo(entry, play.lastCardPlayed);
-    table.updateSlot(n, [&entry](TableSlot &s) {
-        s.backColor = tableBackColor(entry);
-        s.visible = true;
-        s.borderVisible = true;
-        s.nameVisible = !entry.faceDown;
-    });
-    CardImagePath(table, play.programDir, entry);
+void showPutDown(TablePlay &play, int n)
+{
+    ShowCardInfo(play.table.TableCards()[n], play.lastCardPlayed);
     play.duel.setActiveCard(qint16(n));
 }
 
 void AssignZone(TablePlay &play, int n)
 {
-    TableState &table = play.table;
-    if (n < 1 || n > TableGeometry::MaxTableNo)
-        return;
-    const QString type = table.TableCards()[n].type.toLower();
-    const bool client = play.isClient();
-    const bool magicOrTrap = type == QStringLiteral("magic") || type == QStringLiteral("trap");
-    int row = magicOrTrap ? (client ? 0 : 3) : (client ? 1 : 2);
-    std::optional<int> column;
-    if (type == QStringLiteral("field")) {
-        // The field zone lies at the player's outer end of the monster row; it is not a grid zone.
-        row = client ? 1 : 2;
-        column = client ? 6 : 0;
-    } else {
-        for (int c = TableGeometry::FirstZoneColumn; c <= TableGeometry::LastZoneColumn; ++c) {
-            if (table.ZoneGrid(row, c) < 1) {
-                column = c;
-                table.setZoneGrid(row, c, qint16(n));
-                break;
-            }
-        }
-    }
-    // With the row full the card keeps the column it carries.
-    table.TableCards().modify(n, [&](CardRecord &entry) {
-        entry.row = qint16(row);
-        if (column)
-            entry.column = qint16(*column);
-    });
-    sendZone(play, n);
+    TableModel model = play.model();
+    assignZone(model, n);
+    if (n >= 1 && n <= TableGeometry::MaxTableNo)
+        sendZone(play, n);
 }
 
 void PlaceInZone(TablePlay &play, int n)
 {
-    TableState &table = play.table;
-    if (!table.ControlExists(n) || !table.TableCards().contains(n))
-        return;
-    const CardRecord &entry = table.TableCards()[n];
-    QPoint place = table.slot(n).rect.topLeft();
-    // A row or column from outside the grid leaves that coordinate where it is.
-    if (entry.row >= 0 && entry.row < TableGeometry::Rows)
-        place.setY(TableGeometry::RowTop[size_t(entry.row)]);
-    if (entry.column >= 0 && entry.column < TableGeometry::Columns)
-        place.setX(TableGeometry::ColumnLeft[size_t(entry.column)]);
-    for (int i = 0; i <= TableGeometry::MaxTableNo; ++i) {
-        if (i == n || !table.ControlExists(i) || table.slot(i).rect.topLeft() != place)
-            continue;
-        // Two separate draws, the top first.
-        place.setY(StaggerStep * RandomBetween(play.random, 1, StaggerSteps));
-        place.setX(StaggerStep * RandomBetween(play.random, 1, StaggerSteps));
-    }
-    table.updateSlot(n, [place](TableSlot &s) { s.rect.moveTopLeft(place); });
-    if (entry.controlled) {
-        sendPlace(play, n);
+    TableModel model = play.model();
+    placeInZone(model, n);
+    if (play.table.ControlExists(n) && play.table.TableCards().contains(n) &&
+        play.table.TableCards()[n].controlled) {
+        sendPlace(play, n, play.table.slot(n).rect.topLeft());
         sendZone(play, n);
     }
-}
-
-void FreeZone(TableState &table, int n)
-{
-    const CardRecord &entry = table.TableCards()[n];
-    if (table.ZoneGrid(entry.row, entry.column) == n)
-        table.setZoneGrid(entry.row, entry.column, -1);
 }
 
 } // namespace tavlora

@@ -5,8 +5,14 @@
 #include "chat/duel_log.h"
 #include "net/message_sender.h"
 #include "net/session.h"
+#include "table/table_apply.h"
 
 namespace tavlora {
+
+TableModel TablePlay::model() const
+{
+    return {table, cards, programDir, random, isClient()};
+}
 
 bool TablePlay::connected() const
 {

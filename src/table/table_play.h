@@ -16,6 +16,7 @@ class RandomSource;
 class Session;
 class TableState;
 struct LocalUser;
+struct TableModel;
 
 // What the table's actions use of the program: the zones and slots, the duel's values, the log,
 // where messages go, the connection's mode, the cards, the prompts, the player, chance, the two
@@ -36,6 +37,8 @@ struct TablePlay {
     Commands &commands;
     QString programDir;
 
+    // What changing the table takes of all this.
+    TableModel model() const;
     // The socket to the opponent is up.
     bool connected() const;
     // This program joined the duel as the client; every other mode counts as the host's side.

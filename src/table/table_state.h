@@ -107,7 +107,6 @@ public:
 
     qint16 CardsLeft = 0;
     QString ViewMode;
-    qint16 HoldState = 0;
 
     // Re-creates the zones empty, as at start-up and after a game reset. The table cards
     // numbered in keep stay: their records and the grid cells they hold.
@@ -145,6 +144,10 @@ public:
     // point (of equal stacking values the higher number, as it is painted last), or -1.
     int cardAt(QPoint twips) const;
 
+    // A pressed card is held until the next mouse event, while its long name scrolls.
+    bool cardHeld() const { return m_cardHeld; }
+    void setCardHeld(bool held) { m_cardHeld = held; }
+
     // The table cards' pictures, composed once for each look.
     CardPictureCache &pictures() { return m_pictures; }
 
@@ -176,6 +179,7 @@ private:
     std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> m_grid{};
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
     int m_topZ = 0;
+    bool m_cardHeld = false;
     CardPictureCache m_pictures;
 };
 

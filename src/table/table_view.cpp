@@ -385,7 +385,7 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
 void TableView::scrollName()
 {
     // A message or an action that ended the hold ends the scrolling too.
-    if (m_play && m_table.HoldState != -1) {
+    if (m_play && !m_table.cardHeld()) {
         stopScrolling();
         return;
     }

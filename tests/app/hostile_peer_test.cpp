@@ -128,8 +128,7 @@ protected:
     void put(CardRecord record, bool faceDown)
     {
         record.faceDown = faceDown;
-        bool remote = false;
-        PutCardOnTable(ctx.tablePlay, record, remote);
+        PutCardOnTable(ctx.tablePlay, record, Origin::Own);
     }
 
     void send(const QByteArray &bytes)

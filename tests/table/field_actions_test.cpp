@@ -115,13 +115,13 @@ TEST(FieldRelease, KeepsTheCardOnTheTableAndSnapsItToRowsAndColumns)
         SCOPED_TRACE(testing::Message() << c.dropped.x() << ", " << c.dropped.y());
         f.ctx.table.updateSlot(Field::Sentinel,
                                [&](TableSlot &s) { s.rect.moveTopLeft(c.dropped); });
-        f.ctx.table.HoldState = -1;
+        f.ctx.table.setCardHeld(true);
         releaseCard(f.play, Field::Sentinel);
         EXPECT_EQ(f.slot(Field::Sentinel).rect.topLeft(), c.lands);
         EXPECT_EQ(f.slot(Field::Sentinel).nameRect().topLeft(), c.lands - QPoint(0, 220));
         EXPECT_EQ(f.takeSent(),
                   QStringList{QStringLiteral("mv~5~%1:%2").arg(c.lands.x()).arg(c.lands.y())});
-        EXPECT_EQ(f.ctx.table.HoldState, 0);
+        EXPECT_FALSE(f.ctx.table.cardHeld());
         EXPECT_EQ(f.ctx.duel.ActiveCard(), Field::Sentinel);
     }
     // The card keeps its zone in the data wherever it was dropped.
@@ -147,7 +147,7 @@ TEST(FieldRelease, OnlyTheControllersCardMoves)
         EXPECT_EQ(f.slot(n).rect.topLeft(), place);
         EXPECT_TRUE(f.takeSent().isEmpty());
         EXPECT_EQ(f.ctx.duel.ActiveCard(), n); // selected and shown all the same
-        EXPECT_EQ(f.ctx.table.HoldState, 0);
+        EXPECT_FALSE(f.ctx.table.cardHeld());
         EXPECT_TRUE(f.selectedCardText().startsWith(f.entry(n).name));
     }
 }
@@ -155,10 +155,10 @@ TEST(FieldRelease, OnlyTheControllersCardMoves)
 TEST(FieldDrag, MovesOnlyOwnCardsUnderTheCursorAndShowsEveryCard)
 {
     Field f;
-    f.ctx.table.HoldState = -1;
+    f.ctx.table.setCardHeld(true);
     EXPECT_FALSE(dragCard(f.play, Field::Sentinel, {2000, 3000}));
     EXPECT_EQ(f.slot(Field::Sentinel).rect, QRect(1470, 2160, 855, 1215));
-    EXPECT_EQ(f.ctx.table.HoldState, 0);
+    EXPECT_FALSE(f.ctx.table.cardHeld());
     EXPECT_TRUE(f.selectedCardText().startsWith(QStringLiteral("Brightwater Sentinel")));
 
     const QRect opponentPlace = f.slot(Field::Sparrow).rect;
@@ -449,7 +449,7 @@ TEST(FieldPress, BringsTheCardUpShowsItsNameAndHoldsALongName)
         EXPECT_EQ(f.slot(c.n).nameCaption, c.caption);
         EXPECT_EQ(f.slot(c.n).nameVisible, c.nameShows);
         EXPECT_EQ(scrollingName(f.play, c.n), c.scrolls);
-        EXPECT_EQ(f.ctx.table.HoldState, c.scrolls.isEmpty() ? 0 : -1);
+        EXPECT_EQ(f.ctx.table.cardHeld(), !c.scrolls.isEmpty());
         for (int other : {int(Field::Sentinel), int(Field::Hidden), int(Field::Spell),
                           int(Field::Moth), int(Field::Sparrow), int(Field::Unseen)}) {
             if (other != c.n) {
@@ -458,7 +458,7 @@ TEST(FieldPress, BringsTheCardUpShowsItsNameAndHoldsALongName)
         }
         EXPECT_EQ(f.takeSent(), c.sent);
         hoverCard(f.play, c.n); // the next mouse event lets go
-        EXPECT_EQ(f.ctx.table.HoldState, 0);
+        EXPECT_FALSE(f.ctx.table.cardHeld());
     }
 
     // The opponent turned up a card this side only knows as face down.

@@ -32,8 +32,7 @@ bool receive(TableFixture &f, const QString &body)
 void putOwn(TableFixture &f, CardRecord card, bool faceDown)
 {
     card.faceDown = faceDown;
-    bool remote = false;
-    PutCardOnTable(f.play, card, remote);
+    PutCardOnTable(f.play, card, Origin::Own);
 }
 
 // Everything a message could change, to prove an ignored one changed nothing.

@@ -191,8 +191,7 @@ TEST(TableCommands, OnlyOnAnOwnCardStillOnTheTable)
     const Case cases[] = {{"none", 0}, {"empty table", -1}, {"opponent's", 65},
                           {"gone", 2}, {"never", 5},        {"beyond", 121}};
     TableFixture f;
-    bool remote = true;
-    PutCardOnTable(f.play, f.card("Pale Moth", 65), remote);
+    PutCardOnTable(f.play, f.card("Pale Moth", 65), Origin::Opponent);
     playCards(f, {"Pale Moth", "Gale Sparrow"});
     putTableCardInGraveyard(f.play); // card 2, the last played
     f.clearRecords();
@@ -234,8 +233,8 @@ TEST(SendTableMap, CoversThePlayersOwnNumbers)
     TableFixture f;
     f.ctx.session.setMode(ConnectionMode::Client);
     for (int n : {61, 70, 119, 5, 120}) {
-        bool remote = n < 61 || n > 119;
-        PutCardOnTable(f.play, f.card("Pale Moth", n), remote);
+        PutCardOnTable(f.play, f.card("Pale Moth", n),
+                       n < 61 || n > 119 ? Origin::Opponent : Origin::Own);
     }
     f.clearRecords();
     SendTableMap(f.play);

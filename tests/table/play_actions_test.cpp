@@ -56,8 +56,7 @@ bool onLattice(QPoint p)
 // A card on the table at once, as its own player plays it.
 void putOwn(TableFixture &f, const CardRecord &card)
 {
-    bool remote = false;
-    PutCardOnTable(f.play, card, remote);
+    PutCardOnTable(f.play, card, Origin::Own);
 }
 
 } // namespace
@@ -188,8 +187,7 @@ TEST(PlayFromHand, NothingWithoutARowOrForACardThatCannotLieOnTheTable)
     // Bare calls with such cards do nothing either.
     for (const CardRecord &card : {nameless, beyond, template0}) {
         putOwn(f, card);
-        bool remote = true;
-        PutCardOnTable(f.play, card, remote);
+        PutCardOnTable(f.play, card, Origin::Opponent);
     }
     EXPECT_TRUE(f.sent.sent.empty());
 }
@@ -358,10 +356,9 @@ TEST(PutCardOnTable, RemoteCardsAreReloadedMirrorsAndSendNothing)
         card.counters = 3;
         card.row = 3;
         card.column = 4;
-        bool remote = !c.watching;
-        PutCardOnTable(f.play, card, remote);
+        // While watching even this player's own card is a mirror.
+        PutCardOnTable(f.play, card, c.watching ? Origin::Own : Origin::Opponent);
 
-        EXPECT_TRUE(remote);
         EXPECT_TRUE(f.sent.sent.empty()) << c.name.toStdString();
         EXPECT_TRUE(f.logLines().isEmpty());
         const CardRecord &entry = f.ctx.table.TableCards()[65];

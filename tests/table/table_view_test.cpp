@@ -343,8 +343,7 @@ struct Surface : test::TableFixture {
     {
         CardRecord card = this->card(name, n);
         card.faceDown = faceDown;
-        bool remote = false;
-        PutCardOnTable(play, card, remote);
+        PutCardOnTable(play, card, Origin::Own);
         return n;
     }
     // The pixel the view shows a twip at, worked out from the widget's size alone.
@@ -414,8 +413,7 @@ TEST(TableViewMouse, AClickOnTheOpponentsCardMovesItNowhere)
 {
     Surface s;
     CardRecord sparrow = s.card(QStringLiteral("Gale Sparrow"), 70);
-    bool remote = true;
-    PutCardOnTable(s.play, sparrow, remote);
+    PutCardOnTable(s.play, sparrow, Origin::Opponent);
     const QPoint place(1100, 1750); // a release of an own card here would snap it
     s.ctx.table.updateSlot(70, [&](TableSlot &slot) { slot.rect.moveTopLeft(place); });
     s.clearRecords();
