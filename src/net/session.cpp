@@ -2,6 +2,7 @@
 
 #include "net/frame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QNetworkInterface>
 
@@ -98,6 +99,13 @@ Session::Session(QObject *parent)
     });
     connect(&m_opponentServer, &QTcpServer::newConnection, this, &Session::acceptOpponent);
     connect(&m_watcherServer, &QTcpServer::newConnection, this, &Session::acceptWatcher);
+    // What was written while the loop handled its events goes out as the loop turns again,
+    // before it polls: left to itself, a socket waits for a poll to call it writable, which
+    // costs the other side of every move one more turn of the loop.
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance()) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &Session::flushWritten);
+        connect(loop, &QAbstractEventDispatcher::awake, this, &Session::flushWritten);
+    }
 }
 
 Session::~Session()
@@ -356,6 +364,13 @@ void Session::write(Peer peer, const QByteArray &frame)
                 emit watcherConnectionChanged(false);
         },
         Qt::QueuedConnection);
+}
+
+void Session::flushWritten()
+{
+    for (QTcpSocket *socket : {m_opponent.data(), m_watcher.data()})
+        if (isConnected(socket) && socket->bytesToWrite() > 0)
+            socket->flush();
 }
 
 void Session::SendToOpponent(const QString &body)

@@ -152,6 +152,7 @@ private:
     }
     void close(Peer peer);
     void write(Peer peer, const QByteArray &frame);
+    void flushWritten();
 
     ConnectionMode m_mode = ConnectionMode::Alone;
     bool m_watcherMode = false;
