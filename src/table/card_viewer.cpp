@@ -10,6 +10,7 @@
 #include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
 
@@ -76,9 +77,9 @@ CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QStri
     , m_errors(errors)
     , m_languageName(languageName)
 {
-    connect(&play.table, &TableState::viewerCloseRequested, this, &CardViewer::close);
-    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::show);
-    connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
+    connect(&play.requests, &TableRequests::viewerCloseRequested, this, &CardViewer::close);
+    connect(&play.requests, &TableRequests::viewerRequested, this, &CardViewer::show);
+    connect(&play.requests, &TableRequests::viewerRefreshRequested, this, &CardViewer::refresh);
 }
 
 QString CardViewer::countCaption() const

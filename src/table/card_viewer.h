@@ -18,8 +18,8 @@ struct TablePlay;
 
 // The card viewer without its window: what it shows of the zone ViewMode names, and its commands
 // (take a card into the hand or onto the table, reorder the top of the pile, shuffle when done).
-// It answers the table's viewerRequested and viewerRefreshRequested itself; the window `view`
-// shows this state and turns clicks into these calls. Rows are "set name", counted from 0.
+// It answers the table's requests viewerRequested and viewerRefreshRequested itself; the window
+// `view` shows this state and turns clicks into these calls. Rows are "set name", counted from 0.
 class CardViewer : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
 
@@ -68,7 +69,7 @@ void DrawCard(TablePlay &play, bool show)
 
     if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
         table.ViewMode == QStringLiteral("deck"))
-        emit table.viewerRefreshRequested();
+        emit play.requests.viewerRefreshRequested();
 }
 
 void shuffleCommand(TablePlay &play)
@@ -95,7 +96,7 @@ void discardAtRandom(TablePlay &play)
         if (row == rows)
             row = 0;
     }
-    emit table.handRowSelectionRequested(row);
+    emit play.requests.handRowSelectionRequested(row);
 
     const CardRecord card = table.HandCards()[row + 1];
     play.logPlayer(QStringLiteral(" discards ") + cardReference(card) +
@@ -123,10 +124,10 @@ void lookAtZone(TablePlay &play, ZoneToView zone)
         line = QStringLiteral(" is looking at their graveyard");
         break;
     }
-    emit play.table.viewerCloseRequested();
+    emit play.requests.viewerCloseRequested();
     play.table.ViewMode = mode;
     play.logPlayer(line);
-    emit play.table.viewerRequested();
+    emit play.requests.viewerRequested();
 }
 
 void searchOppGraveyard(TablePlay &play)
@@ -171,7 +172,7 @@ void viewTopCards(TablePlay &play)
     table.ViewMode = QStringLiteral("ViewTop ") + *answer;
     play.logPlayer(QStringLiteral(" is viewing ") + *answer +
                    QStringLiteral(" cards off the top of their Deck"));
-    emit table.viewerRequested();
+    emit play.requests.viewerRequested();
 }
 
 void showHand(TablePlay &play)

@@ -7,6 +7,7 @@
 #include "net/protocol.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 namespace tavlora {
@@ -121,7 +122,7 @@ void putTableCardInGraveyard(TablePlay &play)
         table.GraveCards().append(card);
     finishLeaving(play, n);
     if (table.ViewMode == QStringLiteral("trash"))
-        emit table.viewerRefreshRequested();
+        emit play.requests.viewerRefreshRequested();
 }
 
 void returnTableCardToHand(TablePlay &play)
@@ -180,7 +181,7 @@ void putHandCardInGraveyard(TablePlay &play, int row)
     table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
     if (table.ViewMode == QStringLiteral("trash") || table.ViewMode == QStringLiteral("fusion"))
-        emit table.viewerRefreshRequested();
+        emit play.requests.viewerRefreshRequested();
 }
 
 void putHandCardOnTopOfDeck(TablePlay &play, int row)
@@ -207,7 +208,7 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
     table.HandCards().removeAt(row + 1);
     if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
         table.ViewMode == QStringLiteral("deck"))
-        emit table.viewerRefreshRequested();
+        emit play.requests.viewerRefreshRequested();
 }
 
 void removeHandCardFromGame(TablePlay &play, int row)

@@ -161,14 +161,6 @@ signals:
     void zonesReset();
     void handChanged();
     void zoneGridChanged();
-    // The viewer is asked to show ViewMode (opened when closed, loaded anew when it shows), or to
-    // rebuild what it shows when it is open on the zone that changed; it answers these.
-    void viewerRequested();
-    // The viewer is asked to close (with its closing lines) if it shows, before ViewMode changes.
-    void viewerCloseRequested();
-    void viewerRefreshRequested();
-    // The hand list is asked to select this row (from 0), as a random discard does.
-    void handRowSelectionRequested(int row);
 
 private:
     Zone m_deck;

@@ -322,7 +322,7 @@ TEST(DuelCommands, HandSelectionFollowsTheSelectedCard)
     playFromHand(duel.f.play, 0, PlayMode::FaceDown); // a row above it leaves
     EXPECT_EQ(duel.hand.selectedRow(), 0);
     EXPECT_EQ(selected(), QStringLiteral("Lumenmote Sprite"));
-    emit duel.f.ctx.table.handRowSelectionRequested(2);
+    emit duel.f.ctx.tableRequests.handRowSelectionRequested(2);
     EXPECT_EQ(selected(), QStringLiteral("Pale Moth"));
     duel.f.ctx.table.HandCards().removeAt(3); // the selected card leaves
     EXPECT_EQ(duel.hand.selectedRow(), -1);

@@ -5,6 +5,7 @@
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/ini_file.h"
 
@@ -46,6 +47,7 @@ struct ViewerFixture {
     TableFixture f;
     CardViewer &viewer = f.ctx.viewer;
     TableState &table = f.ctx.table;
+    TableRequests &requests = f.ctx.tableRequests;
 
     ViewerFixture()
     {
@@ -62,7 +64,7 @@ struct ViewerFixture {
     void open(const QString &mode, int selected = -1)
     {
         table.ViewMode = mode;
-        emit table.viewerRequested();
+        emit requests.viewerRequested();
         viewer.selectRow(selected);
         f.clearRecords();
     }
@@ -129,7 +131,7 @@ TEST(CardViewerLoad, OpponentGraveyardFromTheWire)
     EXPECT_EQ(v.viewer.rows(), QStringList({"lob Pale Moth", "mrw Storm Wolf"}));
     EXPECT_EQ(v.viewer.countCaption(), QStringLiteral("Number of Cards (2)"));
     // Nothing here to load it from again: a rebuild keeps it.
-    emit v.table.viewerRefreshRequested();
+    emit v.requests.viewerRefreshRequested();
     EXPECT_EQ(v.viewer.rows().size(), 2);
 }
 
@@ -154,7 +156,7 @@ TEST(CardViewerRefresh, RebuildsOnlyWhileOpen)
 
     v.viewer.close();
     DrawCard(v.f.play, false);
-    emit v.table.viewerRefreshRequested();
+    emit v.requests.viewerRefreshRequested();
     EXPECT_FALSE(v.viewer.isOpen());
     EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
 }
@@ -602,7 +604,7 @@ TEST(CardViewerTaking, ACardSentToTheGraveyardAndTakenBackIsNeverLost)
         return found + (table.ControlExists(1) && table.slot(1).visible ? 1 : 0);
     };
     table.ViewMode = QStringLiteral("trash");
-    emit table.viewerRequested();
+    emit f.ctx.tableRequests.viewerRequested();
     // Far more rounds than a zone has entries: from the hand into the graveyard and back onto the
     // table, then from the table into the graveyard and back into the hand.
     for (int round = 0; round < 200; ++round) {

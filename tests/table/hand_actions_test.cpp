@@ -5,6 +5,7 @@
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -42,9 +43,9 @@ public:
 // The fixture's actions with another source of chance.
 TablePlay withRandom(TablePlay &p, RandomSource &random)
 {
-    return TablePlay{p.table,          p.duel,     p.log,       p.sender, p.session,
-                     p.cards,          p.notifier, p.user,      random,   p.selectedCard,
-                     p.lastCardPlayed, p.commands, p.programDir};
+    return TablePlay{p.table,        p.requests,       p.duel,     p.log,       p.sender,
+                     p.session,      p.cards,          p.notifier, p.user,      random,
+                     p.selectedCard, p.lastCardPlayed, p.commands, p.programDir};
 }
 
 const QStringList threeCards{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite"};
@@ -131,7 +132,7 @@ TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
     const auto fromViewer = [](const QString &mode, bool intoPlay) {
         return [mode, intoPlay](TableFixture &f) {
             f.ctx.table.ViewMode = mode;
-            emit f.ctx.table.viewerRequested();
+            emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
             intoPlay ? f.ctx.viewer.putIntoPlay() : f.ctx.viewer.putIntoHand();
         };
@@ -207,7 +208,7 @@ TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
     for (const auto &c : cases) {
         f.loadPile(threeCards);
         f.ctx.table.ViewMode = c.mode;
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         drawCommand(f.play, false);
         EXPECT_EQ(refresh.count(), c.refresh ? 1 : 0) << c.mode;
     }
@@ -258,7 +259,7 @@ TEST(DiscardAtRandom, EachDrawnNumberPicksItsRow)
         FixedRandom random;
         random.value = c.value;
         TablePlay play = withRandom(f.play, random);
-        QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+        QSignalSpy selected(&f.ctx.tableRequests, &TableRequests::handRowSelectionRequested);
 
         discardAtRandom(play);
 
@@ -283,7 +284,7 @@ TEST(DiscardAtRandom, OneCardAlwaysGoesAndAnEmptyHandIsRefused)
     FixedRandom random;
     random.value = 7;
     TablePlay play = withRandom(f.play, random);
-    QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+    QSignalSpy selected(&f.ctx.tableRequests, &TableRequests::handRowSelectionRequested);
     discardAtRandom(play);
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.first().first().toInt(), 0);
@@ -315,7 +316,7 @@ TEST(LookAtZone, SetsTheModeLogsAndAsksForTheViewer)
             f.ctx.duel.setPlayedAlone(false);
             f.sent.connected = connected;
             f.ctx.table.ViewMode = QStringLiteral("OppTrash");
-            QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+            QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
             lookAtZone(f.play, c.zone);
             EXPECT_EQ(f.ctx.table.ViewMode, QString(c.mode));
             EXPECT_EQ(requested.count(), 1);
@@ -369,7 +370,7 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         f.clearRecords();
         f.ctx.table.ViewMode.clear();
         f.program.prompt.textAnswers.push_back(c.answer);
-        QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+        QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
 
         viewTopCards(f.play);
 
@@ -410,7 +411,7 @@ TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
         TableFixture f;
         f.loadPile(eight);
         f.ctx.table.ViewMode = QString::fromLatin1(c.shown);
-        emit f.ctx.table.viewerRequested();
+        emit f.ctx.tableRequests.viewerRequested();
         f.ctx.viewer.setShuffleWhenDone(c.ticked);
         f.clearRecords();
         const QStringList pile = pileNames(f.ctx.table);

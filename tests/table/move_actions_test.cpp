@@ -5,6 +5,7 @@
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -53,7 +54,7 @@ TEST(TableCardToGraveyard, LeavesTheTableAndIsAnnounced)
     TableFixture f;
     playCards(f, {"Pale Moth", "Gale Sparrow"});
     f.ctx.table.ViewMode = QStringLiteral("trash");
-    QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+    QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
     f.ctx.duel.setActiveCard(1);
     putTableCardInGraveyard(f.play);
 
@@ -252,7 +253,7 @@ TEST(HandCardToGraveyard, MovesTheRowAndRefreshesAnOpenGraveyardView)
         TableFixture f;
         f.giveHand({"Pale Moth", "Unity Loom", "Gale Sparrow"});
         f.ctx.table.ViewMode = c.viewMode;
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         putHandCardInGraveyard(f.play, 1);
         putHandCardInGraveyard(f.play, 2); // no such row any more
         EXPECT_EQ(f.logLines(),
@@ -286,7 +287,7 @@ TEST(HandCardToTopOfDeck, BecomesTheNextCardAndNoCardIsLost)
         f.ctx.duel.setDrawCount(3);
         f.giveHand({"Pale Moth", "Unity Loom"}, 20);
         f.ctx.table.ViewMode = QStringLiteral("ViewTop 3");
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
 
         putHandCardOnTopOfDeck(f.play, 1);
         EXPECT_EQ(pileNames(f.ctx.table), c.after) << c.pile.join(',').toStdString();
@@ -346,7 +347,7 @@ TEST(FullZones, AMoveThatCannotBeMadeIsRefusedBeforeAnythingChanges)
             f.loadPile({"Pale Moth"});
             f.ctx.table.GraveCards().assign({f.card("Gale Sparrow", 30)});
             f.ctx.table.ViewMode = mode;
-            emit f.ctx.table.viewerRequested();
+            emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
         };
     };

@@ -54,7 +54,7 @@ struct ViewWindowFixture {
     void open(const QString &mode)
     {
         f.ctx.table.ViewMode = mode;
-        emit f.ctx.table.viewerRequested();
+        emit f.ctx.tableRequests.viewerRequested();
     }
     void pressRow(int row, Qt::MouseButton button = Qt::LeftButton)
     {
