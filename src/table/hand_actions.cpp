@@ -67,8 +67,7 @@ void DrawCard(TablePlay &play, bool show)
                            .arg(table.CardsLeft)
                            .arg(rows));
 
-    if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
-        table.ViewMode == QStringLiteral("deck"))
+    if (table.viewMode().showsPile())
         emit play.requests.viewerRefreshRequested();
 }
 
@@ -108,24 +107,24 @@ void discardAtRandom(TablePlay &play)
 void lookAtZone(TablePlay &play, ZoneToView zone)
 {
     markPlayedAloneIfNotConnected(play);
-    QString mode;
+    ViewMode mode;
     QString line;
     switch (zone) {
     case ZoneToView::Deck:
-        mode = QStringLiteral("deck");
+        mode = ViewMode::Zone::Deck;
         line = QStringLiteral(" is looking at their deck");
         break;
     case ZoneToView::Fusion:
-        mode = QStringLiteral("fusion");
+        mode = ViewMode::Zone::Fusion;
         line = QStringLiteral(" is looking at their fusion deck");
         break;
     case ZoneToView::Graveyard:
-        mode = QStringLiteral("trash");
+        mode = ViewMode::Zone::Graveyard;
         line = QStringLiteral(" is looking at their graveyard");
         break;
     }
     emit play.requests.viewerCloseRequested();
-    play.table.ViewMode = mode;
+    play.table.setViewMode(mode);
     play.logPlayer(line);
     emit play.requests.viewerRequested();
 }
@@ -169,7 +168,7 @@ void viewTopCards(TablePlay &play)
         return;
     }
     // An open viewer is not closed first: it shows the top of the pile instead, as it stands.
-    table.ViewMode = QStringLiteral("ViewTop ") + *answer;
+    table.setViewMode(ViewMode::topOfDeck(count));
     play.logPlayer(QStringLiteral(" is viewing ") + *answer +
                    QStringLiteral(" cards off the top of their Deck"));
     emit play.requests.viewerRequested();

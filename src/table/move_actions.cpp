@@ -121,7 +121,7 @@ void putTableCardInGraveyard(TablePlay &play)
     else
         table.GraveCards().append(card);
     finishLeaving(play, n);
-    if (table.ViewMode == QStringLiteral("trash"))
+    if (table.viewMode().zone() == ViewMode::Zone::Graveyard)
         emit play.requests.viewerRefreshRequested();
 }
 
@@ -180,7 +180,8 @@ void putHandCardInGraveyard(TablePlay &play, int row)
                  QStringLiteral(" from their hand into the graveyard"));
     table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
-    if (table.ViewMode == QStringLiteral("trash") || table.ViewMode == QStringLiteral("fusion"))
+    if (const ViewMode::Zone shown = table.viewMode().zone();
+        shown == ViewMode::Zone::Graveyard || shown == ViewMode::Zone::Fusion)
         emit play.requests.viewerRefreshRequested();
 }
 
@@ -206,8 +207,7 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
                  QStringLiteral(" from their hand to the top of the deck"));
     play.duel.setDrawCount(qint16(play.duel.DrawCount() - 1));
     table.HandCards().removeAt(row + 1);
-    if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
-        table.ViewMode == QStringLiteral("deck"))
+    if (table.viewMode().showsPile())
         emit play.requests.viewerRefreshRequested();
 }
 

@@ -3,6 +3,7 @@
 #include "cards/card_picture.h"
 #include "cards/card_record.h"
 #include "table/table_geometry.h"
+#include "table/view_mode.h"
 #include "table/zone.h"
 
 #include <QColor>
@@ -106,7 +107,10 @@ public:
     void setZoneGrid(int row, int column, qint16 tableNo);
 
     qint16 CardsLeft = 0;
-    QString ViewMode;
+
+    // What the card viewer is to show (see TableRequests::viewerRequested).
+    const ViewMode &viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode) { m_viewMode = mode; }
 
     // Re-creates the zones empty, as at start-up and after a game reset. The table cards
     // numbered in keep stay: their records and the grid cells they hold.
@@ -172,6 +176,7 @@ private:
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
     int m_topZ = 0;
     bool m_cardHeld = false;
+    ViewMode m_viewMode;
     CardPictureCache m_pictures;
 };
 

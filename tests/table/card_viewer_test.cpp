@@ -63,7 +63,7 @@ struct ViewerFixture {
 
     void open(const QString &mode, int selected = -1)
     {
-        table.ViewMode = mode;
+        table.setViewMode(ViewMode::fromText(mode));
         emit requests.viewerRequested();
         viewer.selectRow(selected);
         f.clearRecords();
@@ -126,7 +126,7 @@ TEST(CardViewerLoad, OpponentGraveyardFromTheWire)
 {
     ViewerFixture v;
     v.viewer.showOpponentGraveyard(QStringLiteral("<lob Pale Moth<<mrw Storm Wolf<"));
-    EXPECT_EQ(v.table.ViewMode, QStringLiteral("OppTrash"));
+    EXPECT_EQ(v.table.viewMode().text(), QStringLiteral("OppTrash"));
     EXPECT_EQ(v.viewer.caption(), QStringLiteral("Viewing Opponents Graveyard"));
     EXPECT_EQ(v.viewer.rows(), QStringList({"lob Pale Moth", "mrw Storm Wolf"}));
     EXPECT_EQ(v.viewer.countCaption(), QStringLiteral("Number of Cards (2)"));
@@ -557,7 +557,7 @@ TEST(CardViewerClose, LinesShuffleAndViewModeEmptied)
         v.viewer.close();
 
         EXPECT_FALSE(v.viewer.isOpen());
-        EXPECT_TRUE(v.table.ViewMode.isEmpty());
+        EXPECT_TRUE(v.table.viewMode().isNone());
         EXPECT_EQ(v.gameLines(), c.lines);
         QStringList pile = pileNames(v.table);
         EXPECT_EQ(pile != eight, c.lines.contains(shuffled));
@@ -576,8 +576,8 @@ TEST(CardViewerClose, OpeningAnotherZoneClosesTheOneShownFirst)
     lookAtZone(v.f.play, ZoneToView::Graveyard);
 
     EXPECT_TRUE(v.viewer.isOpen());
-    EXPECT_EQ(v.table.ViewMode, QStringLiteral("trash"));
-    EXPECT_EQ(v.viewer.mode(), QStringLiteral("trash"));
+    EXPECT_EQ(v.table.viewMode().text(), QStringLiteral("trash"));
+    EXPECT_EQ(v.viewer.mode().text(), QStringLiteral("trash"));
     EXPECT_FALSE(v.viewer.shuffleWhenDone());
     const QStringList lines = v.gameLines();
     EXPECT_EQ(lines.count("Ann stopped looking at the Deck"), 1);
@@ -603,7 +603,7 @@ TEST(CardViewerTaking, ACardSentToTheGraveyardAndTakenBackIsNeverLost)
                 found += card.tableNo == 1 && card.name == QStringLiteral("Pale Moth");
         return found + (table.ControlExists(1) && table.slot(1).visible ? 1 : 0);
     };
-    table.ViewMode = QStringLiteral("trash");
+    table.setViewMode(ViewMode::fromText(QStringLiteral("trash")));
     emit f.ctx.tableRequests.viewerRequested();
     // Far more rounds than a zone has entries: from the hand into the graveyard and back onto the
     // table, then from the table into the graveyard and back into the hand.

@@ -131,7 +131,7 @@ TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
     };
     const auto fromViewer = [](const QString &mode, bool intoPlay) {
         return [mode, intoPlay](TableFixture &f) {
-            f.ctx.table.ViewMode = mode;
+            f.ctx.table.setViewMode(ViewMode::fromText(mode));
             emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
             intoPlay ? f.ctx.viewer.putIntoPlay() : f.ctx.viewer.putIntoHand();
@@ -207,7 +207,7 @@ TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
     TableFixture f;
     for (const auto &c : cases) {
         f.loadPile(threeCards);
-        f.ctx.table.ViewMode = c.mode;
+        f.ctx.table.setViewMode(ViewMode::fromText(c.mode));
         QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         drawCommand(f.play, false);
         EXPECT_EQ(refresh.count(), c.refresh ? 1 : 0) << c.mode;
@@ -315,10 +315,10 @@ TEST(LookAtZone, SetsTheModeLogsAndAsksForTheViewer)
             f.clearRecords();
             f.ctx.duel.setPlayedAlone(false);
             f.sent.connected = connected;
-            f.ctx.table.ViewMode = QStringLiteral("OppTrash");
+            f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("OppTrash")));
             QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
             lookAtZone(f.play, c.zone);
-            EXPECT_EQ(f.ctx.table.ViewMode, QString(c.mode));
+            EXPECT_EQ(f.ctx.table.viewMode().text(), QString(c.mode));
             EXPECT_EQ(requested.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({c.line}));
             EXPECT_EQ(f.ctx.duel.PlayedAlone(), !connected) << c.mode;
@@ -360,7 +360,7 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         {"abc", "Numbers Only!", {}},
         {"4", "You can only view 3 Cards MAX", {}},
         {"3", {}, "ViewTop 3"},
-        {" 1", {}, "ViewTop  1"}, // the answer as typed
+        {" 1", {}, "ViewTop 1"}, // the count; the log line keeps the answer as typed
     };
     TableFixture f;
     f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"});
@@ -368,7 +368,7 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
     for (const auto &c : cases) {
         f.ctx.viewer.close();
         f.clearRecords();
-        f.ctx.table.ViewMode.clear();
+        f.ctx.table.setViewMode({});
         f.program.prompt.textAnswers.push_back(c.answer);
         QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
 
@@ -386,9 +386,9 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         if (c.mode.isEmpty()) {
             EXPECT_EQ(requested.count(), 0) << c.answer.toStdString();
             EXPECT_TRUE(gameLines(f).isEmpty()) << c.answer.toStdString();
-            EXPECT_TRUE(f.ctx.table.ViewMode.isEmpty());
+            EXPECT_TRUE(f.ctx.table.viewMode().isNone());
         } else {
-            EXPECT_EQ(f.ctx.table.ViewMode, c.mode);
+            EXPECT_EQ(f.ctx.table.viewMode().text(), c.mode);
             EXPECT_EQ(requested.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing " + c.answer +
                                                  " cards off the top of their Deck"}));
@@ -410,7 +410,7 @@ TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
         SCOPED_TRACE(c.shown);
         TableFixture f;
         f.loadPile(eight);
-        f.ctx.table.ViewMode = QString::fromLatin1(c.shown);
+        f.ctx.table.setViewMode(ViewMode::fromText(QString::fromLatin1(c.shown)));
         emit f.ctx.tableRequests.viewerRequested();
         f.ctx.viewer.setShuffleWhenDone(c.ticked);
         f.clearRecords();
@@ -422,7 +422,7 @@ TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
         EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing 2 cards off the top of their Deck"}));
         EXPECT_EQ(pileNames(f.ctx.table), pile); // not shuffled
         EXPECT_TRUE(f.ctx.viewer.isOpen());
-        EXPECT_EQ(f.ctx.viewer.mode(), QStringLiteral("ViewTop 2"));
+        EXPECT_EQ(f.ctx.viewer.mode().text(), QStringLiteral("ViewTop 2"));
         EXPECT_EQ(f.ctx.viewer.rows(), QStringList({"lob Pale Moth", "lob Mirrorfin Carp"}));
         EXPECT_TRUE(f.ctx.viewer.controls().reorderShown);
         // The window stays as it was: a tick stays, and counts when the top view closes.

@@ -53,7 +53,7 @@ TEST(TableCardToGraveyard, LeavesTheTableAndIsAnnounced)
 {
     TableFixture f;
     playCards(f, {"Pale Moth", "Gale Sparrow"});
-    f.ctx.table.ViewMode = QStringLiteral("trash");
+    f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("trash")));
     QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
     f.ctx.duel.setActiveCard(1);
     putTableCardInGraveyard(f.play);
@@ -252,7 +252,7 @@ TEST(HandCardToGraveyard, MovesTheRowAndRefreshesAnOpenGraveyardView)
     for (const Case &c : cases) {
         TableFixture f;
         f.giveHand({"Pale Moth", "Unity Loom", "Gale Sparrow"});
-        f.ctx.table.ViewMode = c.viewMode;
+        f.ctx.table.setViewMode(ViewMode::fromText(c.viewMode));
         QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         putHandCardInGraveyard(f.play, 1);
         putHandCardInGraveyard(f.play, 2); // no such row any more
@@ -286,7 +286,7 @@ TEST(HandCardToTopOfDeck, BecomesTheNextCardAndNoCardIsLost)
         f.ctx.table.DeckCards().assign(pile);
         f.ctx.duel.setDrawCount(3);
         f.giveHand({"Pale Moth", "Unity Loom"}, 20);
-        f.ctx.table.ViewMode = QStringLiteral("ViewTop 3");
+        f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("ViewTop 3")));
         QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
 
         putHandCardOnTopOfDeck(f.play, 1);
@@ -346,7 +346,7 @@ TEST(FullZones, AMoveThatCannotBeMadeIsRefusedBeforeAnythingChanges)
         return [mode](TableFixture &f) {
             f.loadPile({"Pale Moth"});
             f.ctx.table.GraveCards().assign({f.card("Gale Sparrow", 30)});
-            f.ctx.table.ViewMode = mode;
+            f.ctx.table.setViewMode(ViewMode::fromText(mode));
             emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
         };
