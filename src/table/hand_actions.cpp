@@ -55,7 +55,7 @@ void DrawCard(TablePlay &play, bool show)
     table.HandCards().append(card);
     table.DeckCards().modify(1, [](CardRecord &top) { top.name = CardNames::Drawn; });
     countTakenCard(play.duel);
-    table.CardsLeft = qint16(table.CardsLeft - 1);
+    table.setCardsLeft(qint16(table.cardsLeft() - 1));
     const int rows = table.HandCards().upperBound();
 
     play.duel.setDrawHistory(play.duel.DrawHistory() + u'(' + card.name + QStringLiteral(")\r\n"));
@@ -64,7 +64,7 @@ void DrawCard(TablePlay &play, bool show)
                        QStringLiteral(" (%1 cards in hand)").arg(rows));
     else
         play.logPlayer(QStringLiteral(" drew a card (%1 in Deck, %2 cards in hand)")
-                           .arg(table.CardsLeft)
+                           .arg(table.cardsLeft())
                            .arg(rows));
 
     if (table.viewMode().showsPile())
@@ -143,7 +143,7 @@ void searchOppGraveyard(TablePlay &play)
 void viewTopCards(TablePlay &play)
 {
     TableState &table = play.table;
-    const qint16 cardsLeft = table.CardsLeft;
+    const qint16 cardsLeft = table.cardsLeft();
     if (cardsLeft == 0) {
         play.notifier.ShowMessage(
             QStringLiteral("Either you need to draw your first card OR you are out of cards"));

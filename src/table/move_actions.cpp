@@ -193,7 +193,7 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
     Zone &pile = table.DeckCards();
     table.CompactDeck();
     // The shift below drops the last entry: it must be a used one, or the pile grows by one.
-    if (table.CardsLeft >= pile.upperBound()) {
+    if (table.cardsLeft() >= pile.upperBound()) {
         if (!roomFor(play, pile))
             return;
         pile.setUpperBound(pile.upperBound() + 1);

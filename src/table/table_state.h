@@ -106,7 +106,9 @@ public:
     qint16 ZoneGrid(int row, int column) const;
     void setZoneGrid(int row, int column, qint16 tableNo);
 
-    qint16 CardsLeft = 0;
+    // The live cards of the draw pile, as CompactDeck counted them, less the draws since.
+    qint16 cardsLeft() const { return m_cardsLeft; }
+    void setCardsLeft(qint16 n) { m_cardsLeft = n; }
 
     // What the card viewer is to show (see TableRequests::viewerRequested).
     const ViewMode &viewMode() const { return m_viewMode; }
@@ -123,7 +125,7 @@ public:
     void UnloadTableCard(int n);
     bool ControlExists(int n) const;
 
-    // Moves the live cards of the draw pile to entries 1..CardsLeft in their order; every other
+    // Moves the live cards of the draw pile to entries 1..cardsLeft() in their order; every other
     // entry becomes "DRAWN".
     void CompactDeck();
 
@@ -175,6 +177,7 @@ private:
     std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> m_grid{};
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
     int m_topZ = 0;
+    qint16 m_cardsLeft = 0;
     bool m_cardHeld = false;
     ViewMode m_viewMode;
     CardPictureCache m_pictures;

@@ -287,7 +287,7 @@ TEST(CardViewerPutIntoHand, EachZone)
             EXPECT_EQ(v.table.GraveCards()[2].tableNo, 12);
         } else {
             EXPECT_EQ(v.f.ctx.duel.DrawCount(), 1);
-            EXPECT_EQ(v.table.CardsLeft, 3);
+            EXPECT_EQ(v.table.cardsLeft(), 3);
         }
     }
     // The next draw takes the next card of the pile.
@@ -296,7 +296,7 @@ TEST(CardViewerPutIntoHand, EachZone)
     v.viewer.putIntoHand();
     DrawCard(v.f.play, false);
     EXPECT_EQ(v.table.handRows(), QStringList({"Pale Moth", "Mirrorfin Carp"}));
-    EXPECT_EQ(v.table.CardsLeft, 2);
+    EXPECT_EQ(v.table.cardsLeft(), 2);
 }
 
 TEST(CardViewerPutIntoPlay, EachZone)
@@ -378,7 +378,7 @@ TEST(CardViewerPutIntoPlay, EachZone)
         }
         if (c.mode == "deck" || c.mode == "ViewTop 2") {
             EXPECT_EQ(v.f.ctx.duel.DrawCount(), 1);
-            EXPECT_EQ(v.table.CardsLeft, 3);
+            EXPECT_EQ(v.table.cardsLeft(), 3);
         }
     }
 }

@@ -67,7 +67,7 @@ TEST(DrawCard, HiddenAndShownDrawsTakeTheTopCardIntoTheHand)
     EXPECT_FALSE(t.HandCards()[1].horizontal);
     EXPECT_EQ(t.HandCards()[2].tableNo, 2);
     EXPECT_EQ(pileNames(t), QStringList({"DRAWN", "Lumenmote Sprite", "DRAWN"}));
-    EXPECT_EQ(t.CardsLeft, 1);
+    EXPECT_EQ(t.cardsLeft(), 1);
     EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
     EXPECT_EQ(f.ctx.duel.DrawHistory(), QStringLiteral("(Pale Moth)\r\n(Mirrorfin Carp)\r\n"));
     EXPECT_EQ(gameLines(f),
@@ -162,7 +162,7 @@ TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
         EXPECT_TRUE(f.program.prompt.messages().isEmpty());
         EXPECT_EQ(pileNames(f.ctx.table), QStringList({"DRAWN", "DRAWN"}));
         EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
-        EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+        EXPECT_EQ(f.ctx.table.cardsLeft(), 0);
         const bool played = f.ctx.table.ControlExists(1) && f.ctx.table.slot(1).visible;
         EXPECT_EQ(f.ctx.table.handRows().count("Pale Moth") + (played ? 1 : 0), 1);
     }
@@ -232,7 +232,7 @@ TEST(ShuffleCommand, LogsAndLeavesAnEmptyPileAlone)
 {
     TableFixture f;
     shuffleCommand(f.play); // nothing loaded: 60 empty entries
-    EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+    EXPECT_EQ(f.ctx.table.cardsLeft(), 0);
     f.loadPile(threeCards);
     shuffleCommand(f.play);
     QStringList pile = pileNames(f.ctx.table);
