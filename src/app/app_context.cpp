@@ -34,9 +34,9 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     , deckServices{cards, settings, notifier, errors, dir}
     , deckPlay{deckServices, table, duel, log, user, *services.random, session, commands}
     , deckEditor(deckList, deckPlay, *services.clock, preferences.LanguageName)
-    , tablePlay{table,          duel,     log,  sender,           session,
-                cards,          notifier, user, *services.random, selectedCard,
-                lastCardPlayed, commands, dir}
+    , tablePlay{table,        tableRequests,  duel,     log,  sender,
+                session,      cards,          notifier, user, *services.random,
+                selectedCard, lastCardPlayed, commands, dir}
     , viewer(tablePlay, errors, preferences.LanguageName)
     , coin(tablePlay, *services.clock)
     , connection(tablePlay, session, logFile, dispatcher, *services.clock)

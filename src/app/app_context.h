@@ -23,6 +23,7 @@
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QObject>
@@ -65,6 +66,8 @@ public:
     Commands commands;
     DuelState duel;
     TableState table;
+    // What the table asks of the viewer and the hand list.
+    TableRequests tableRequests;
     Session session;
     // Every message of the program leaves through this: the session, or what the services gave.
     MessageSender &sender;

@@ -1,5 +1,6 @@
 #include "hand_list_view.h"
 
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QDrag>
@@ -18,7 +19,7 @@ bool fromViewer(const QMimeData *data)
 }
 } // namespace
 
-HandListView::HandListView(TableState &table, QWidget *parent)
+HandListView::HandListView(TableState &table, TableRequests &requests, QWidget *parent)
     : QListWidget(parent)
     , m_table(table)
 {
@@ -29,7 +30,7 @@ HandListView::HandListView(TableState &table, QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
     connect(&m_table, &TableState::handChanged, this, &HandListView::followHand);
-    connect(&m_table, &TableState::handRowSelectionRequested, this, &HandListView::selectRow);
+    connect(&requests, &TableRequests::handRowSelectionRequested, this, &HandListView::selectRow);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_following)
             remember(row);

@@ -8,6 +8,7 @@ class QMimeData;
 
 namespace tavlora {
 
+class TableRequests;
 class TableState;
 
 // The hand list (`hand`): one row per hand card, rebuilt from the table's hand whenever it
@@ -17,7 +18,7 @@ class TableState;
 class HandListView : public QListWidget {
     Q_OBJECT
 public:
-    explicit HandListView(TableState &table, QWidget *parent = nullptr);
+    HandListView(TableState &table, TableRequests &requests, QWidget *parent = nullptr);
 
     // The selected row, from 0; -1 for none.
     int selectedRow() const;

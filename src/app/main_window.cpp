@@ -136,7 +136,7 @@ void MainWindow::buildControls()
             [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
     placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
 
-    m_hand = new HandListView(m_ctx.table, m_central);
+    m_hand = new HandListView(m_ctx.table, m_ctx.tableRequests, m_central);
     placeTwips(m_hand, 45, 6120, 1815, 480);
     connect(&m_ctx.table, &TableState::handChanged, this,
             [this] { m_handLabel->setText(m_ctx.table.handCaption()); });

@@ -10,6 +10,7 @@
 #include "table/move_actions.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
 
@@ -19,11 +20,7 @@ namespace tavlora {
 
 namespace {
 
-const QString DeckMode = QStringLiteral("deck");
-const QString ViewTopMode = QStringLiteral("ViewTop");
-const QString GraveyardMode = QStringLiteral("trash");
-const QString FusionMode = QStringLiteral("fusion");
-const QString OpponentGraveyardMode = QStringLiteral("OppTrash");
+using Shown = ViewMode::Zone;
 
 const QString PutIntoPlayFunction = QStringLiteral("view_PutIntoPlay_Click");
 const QString OutOfCards = QStringLiteral(" is out of cards");
@@ -76,9 +73,9 @@ CardViewer::CardViewer(TablePlay &play, const ErrorReporter &errors, const QStri
     , m_errors(errors)
     , m_languageName(languageName)
 {
-    connect(&play.table, &TableState::viewerCloseRequested, this, &CardViewer::close);
-    connect(&play.table, &TableState::viewerRequested, this, &CardViewer::show);
-    connect(&play.table, &TableState::viewerRefreshRequested, this, &CardViewer::refresh);
+    connect(&play.requests, &TableRequests::viewerCloseRequested, this, &CardViewer::close);
+    connect(&play.requests, &TableRequests::viewerRequested, this, &CardViewer::show);
+    connect(&play.requests, &TableRequests::viewerRefreshRequested, this, &CardViewer::refresh);
 }
 
 QString CardViewer::countCaption() const
@@ -134,35 +131,35 @@ void CardViewer::show()
 void CardViewer::refresh()
 {
     // The opponent's graveyard came over the wire; there is nothing here to load it from again.
-    if (m_open && m_play.table.ViewMode != OpponentGraveyardMode)
+    if (m_open && m_play.table.viewMode().zone() != Shown::OpponentGraveyard)
         load(false);
 }
 
 void CardViewer::load(bool anew)
 {
     TableState &table = m_play.table;
-    anew = anew || table.ViewMode != m_mode;
-    m_mode = table.ViewMode;
+    anew = anew || table.viewMode() != m_mode;
+    m_mode = table.viewMode();
     table.CompactDeck();
     m_rows.clear();
     m_selected = -1;
     Controls controls;
-    controls.shuffleShown = m_mode == DeckMode;
+    controls.shuffleShown = m_mode.zone() == Shown::Deck;
     if (viewTopMode()) {
         m_reorderAnnounced = false;
         controls.shuffleShown = true;
         controls.reorderShown = true;
-        const int count = toWholeNumber(splitRow(m_mode).second);
+        const int count = m_mode.count();
         m_caption = QStringLiteral("Viewing the top %1 Cards of the Deck").arg(count);
         loadTopOfPile(anew ? count : -1);
-    } else if (m_mode == GraveyardMode) {
+    } else if (m_mode.zone() == Shown::Graveyard) {
         controls.controlNoteShown = false;
         m_caption = QStringLiteral("Viewing Your Graveyard");
         m_rows = liveRows(table.GraveCards().cards());
-    } else if (m_mode == DeckMode) {
+    } else if (m_mode.zone() == Shown::Deck) {
         m_caption = QStringLiteral("Viewing Your Deck");
         m_rows = liveRows(table.DeckCards().cards());
-    } else if (m_mode == FusionMode) {
+    } else if (m_mode.zone() == Shown::Fusion) {
         controls.controlNoteShown = false;
         controls.putIntoHandEnabled = false;
         m_caption = QStringLiteral("Viewing Your Fusion Deck");
@@ -191,7 +188,7 @@ void CardViewer::loadTopOfPile(int count)
 
 void CardViewer::showOpponentGraveyard(const QString &list)
 {
-    m_play.table.ViewMode = OpponentGraveyardMode;
+    m_play.table.setViewMode(Shown::OpponentGraveyard);
     open();
     m_caption = QStringLiteral("Viewing Opponents Graveyard");
     QStringList rows = list.split(u'<', Qt::SkipEmptyParts);
@@ -241,7 +238,7 @@ void CardViewer::putIntoHand()
         m_play.logPlayer(QStringLiteral(" put ") + cardReference(card) +
                          QStringLiteral(" in their hand from Deck (%1 cards in hand)")
                              .arg(table.HandCards().upperBound()));
-    } else if (m_mode == GraveyardMode) {
+    } else if (m_mode.zone() == Shown::Graveyard) {
         const int entry = entryOfRow(true, m_selected);
         if (entry == 0) {
             notFound();
@@ -269,10 +266,10 @@ void CardViewer::putIntoPlay(bool faceDown)
     if (m_selected < 0)
         return;
     TableState &table = m_play.table;
-    const bool graveyard = m_mode == GraveyardMode;
+    const bool graveyard = m_mode.zone() == Shown::Graveyard;
     CardRecord card;
     QString from;
-    if (graveyard || m_mode == FusionMode) {
+    if (graveyard || m_mode.zone() == Shown::Fusion) {
         const int entry = entryOfRow(graveyard, m_selected);
         if (entry == 0) {
             notFound();
@@ -375,7 +372,7 @@ void CardViewer::close()
 void CardViewer::closeShown(bool emptyViewMode)
 {
     m_open = false;
-    if (m_mode == GraveyardMode) {
+    if (m_mode.zone() == Shown::Graveyard) {
         m_play.logPlayer(QStringLiteral(" stopped looking at the Graveyard"));
     } else if (deckMode()) {
         m_play.logPlayer(QStringLiteral(" stopped looking at the Deck"));
@@ -383,15 +380,15 @@ void CardViewer::closeShown(bool emptyViewMode)
             m_play.logPlayer(QStringLiteral(" shuffled their deck"));
             ShuffleDeck(m_play.table, m_play.random);
         }
-    } else if (m_mode == OpponentGraveyardMode) {
+    } else if (m_mode.zone() == Shown::OpponentGraveyard) {
         m_play.logPlayer(QStringLiteral(" stopped looking at their opponents graveyard"));
-    } else if (m_mode == FusionMode) {
+    } else if (m_mode.zone() == Shown::Fusion) {
         m_play.logPlayer(QStringLiteral(" stopped looking at the Fusion Deck"));
     }
-    // When another zone is being opened, ViewMode already names it.
+    // When another zone is being opened, the table's view mode already names it.
     if (emptyViewMode)
-        m_play.table.ViewMode.clear();
-    m_mode.clear();
+        m_play.table.setViewMode({});
+    m_mode = {};
     emit closed();
 }
 
@@ -433,12 +430,12 @@ int CardViewer::entryOfRow(bool graveyard, int row) const
 
 bool CardViewer::deckMode() const
 {
-    return m_mode == DeckMode || viewTopMode();
+    return m_mode.showsPile();
 }
 
 bool CardViewer::viewTopMode() const
 {
-    return m_mode.startsWith(ViewTopMode);
+    return m_mode.zone() == Shown::TopOfDeck;
 }
 
 } // namespace tavlora

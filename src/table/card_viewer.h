@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_panel.h"
+#include "table/view_mode.h"
 
 #include <QImage>
 #include <QObject>
@@ -16,10 +17,11 @@ class ErrorReporter;
 struct CardRecord;
 struct TablePlay;
 
-// The card viewer without its window: what it shows of the zone ViewMode names, and its commands
-// (take a card into the hand or onto the table, reorder the top of the pile, shuffle when done).
-// It answers the table's viewerRequested and viewerRefreshRequested itself; the window `view`
-// shows this state and turns clicks into these calls. Rows are "set name", counted from 0.
+// The card viewer without its window: what it shows of the zone the table's view mode names, and
+// its commands (take a card into the hand or onto the table, reorder the top of the pile, shuffle
+// when done). It answers the table's requests viewerRequested and viewerRefreshRequested itself;
+// the window `view` shows this state and turns clicks into these calls. Rows are "set name",
+// counted from 0.
 class CardViewer : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +40,8 @@ public:
                QObject *parent = nullptr);
 
     bool isOpen() const { return m_open; }
-    // The ViewMode the viewer was loaded on (kept while it shows, for the closing lines).
-    const QString &mode() const { return m_mode; }
+    // The view mode the viewer was loaded on (kept while it shows, for the closing lines).
+    const ViewMode &mode() const { return m_mode; }
     // The window caption the zone gives; empty while the window keeps its own.
     const QString &caption() const { return m_caption; }
     const QStringList &rows() const { return m_rows; }
@@ -65,11 +67,11 @@ public:
     static std::pair<QString, QString> splitRow(const QString &row);
 
 public slots:
-    // Opens on ViewMode, closing first (with its closing lines) if it shows: the window comes
-    // back in its design state and the zone is loaded.
+    // Opens on the table's view mode, closing first (with its closing lines) if it shows: the
+    // window comes back in its design state and the zone is loaded.
     void open();
-    // Shows ViewMode: opens when closed; when open, loads ViewMode anew in the window as it is
-    // (no closing lines, what was ticked stays ticked).
+    // Shows the table's view mode: opens when closed; when open, loads it anew in the window as it
+    // is (no closing lines, what was ticked stays ticked).
     void show();
     // Loads the zone again while the viewer is open; nothing when it is closed.
     void refresh();
@@ -86,7 +88,8 @@ public slots:
     // it; the first move of a viewing is announced.
     void moveUp();
     void moveDown();
-    // The window closes: the closing line, the shuffle when asked for, ViewMode emptied.
+    // The window closes: the closing line, the shuffle when asked for, the table's view mode
+    // emptied.
     void close();
 
 signals:
@@ -126,7 +129,7 @@ private:
     const ErrorReporter &m_errors;
     const QString &m_languageName;
     bool m_open = false;
-    QString m_mode;
+    ViewMode m_mode;
     QString m_caption;
     QStringList m_rows;
     Controls m_controls;

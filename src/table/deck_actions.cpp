@@ -13,9 +13,9 @@ namespace tavlora {
 void ShuffleDeck(TableState &table, RandomSource &random)
 {
     table.CompactDeck();
-    // Fisher-Yates over the live cards 1..CardsLeft: each order equally likely, in CardsLeft - 1
-    // draws.
-    for (int i = table.CardsLeft; i >= 2; --i) {
+    // Fisher-Yates over the live cards 1..cardsLeft(): each order equally likely, in cardsLeft() -
+    // 1 draws.
+    for (int i = table.cardsLeft(); i >= 2; --i) {
         const int j = random.uniform(1, i);
         if (j != i)
             table.DeckCards().swap(i, j);
@@ -25,7 +25,7 @@ void ShuffleDeck(TableState &table, RandomSource &random)
 bool pileSpent(TablePlay &play, const QString &outOfCards)
 {
     play.table.CompactDeck();
-    if (play.table.CardsLeft > 0)
+    if (play.table.cardsLeft() > 0)
         return false;
     play.notifier.ShowMessage(QStringLiteral("You have no more cards in your deck"));
     play.logPlayer(outOfCards);

@@ -10,6 +10,7 @@
 #include "table/deck_actions.h"
 #include "table/move_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
 
@@ -54,7 +55,7 @@ void DrawCard(TablePlay &play, bool show)
     table.HandCards().append(card);
     table.DeckCards().modify(1, [](CardRecord &top) { top.name = CardNames::Drawn; });
     countTakenCard(play.duel);
-    table.CardsLeft = qint16(table.CardsLeft - 1);
+    table.setCardsLeft(qint16(table.cardsLeft() - 1));
     const int rows = table.HandCards().upperBound();
 
     play.duel.setDrawHistory(play.duel.DrawHistory() + u'(' + card.name + QStringLiteral(")\r\n"));
@@ -63,12 +64,11 @@ void DrawCard(TablePlay &play, bool show)
                        QStringLiteral(" (%1 cards in hand)").arg(rows));
     else
         play.logPlayer(QStringLiteral(" drew a card (%1 in Deck, %2 cards in hand)")
-                           .arg(table.CardsLeft)
+                           .arg(table.cardsLeft())
                            .arg(rows));
 
-    if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
-        table.ViewMode == QStringLiteral("deck"))
-        emit table.viewerRefreshRequested();
+    if (table.viewMode().showsPile())
+        emit play.requests.viewerRefreshRequested();
 }
 
 void shuffleCommand(TablePlay &play)
@@ -95,7 +95,7 @@ void discardAtRandom(TablePlay &play)
         if (row == rows)
             row = 0;
     }
-    emit table.handRowSelectionRequested(row);
+    emit play.requests.handRowSelectionRequested(row);
 
     const CardRecord card = table.HandCards()[row + 1];
     play.logPlayer(QStringLiteral(" discards ") + cardReference(card) +
@@ -107,26 +107,26 @@ void discardAtRandom(TablePlay &play)
 void lookAtZone(TablePlay &play, ZoneToView zone)
 {
     markPlayedAloneIfNotConnected(play);
-    QString mode;
+    ViewMode mode;
     QString line;
     switch (zone) {
     case ZoneToView::Deck:
-        mode = QStringLiteral("deck");
+        mode = ViewMode::Zone::Deck;
         line = QStringLiteral(" is looking at their deck");
         break;
     case ZoneToView::Fusion:
-        mode = QStringLiteral("fusion");
+        mode = ViewMode::Zone::Fusion;
         line = QStringLiteral(" is looking at their fusion deck");
         break;
     case ZoneToView::Graveyard:
-        mode = QStringLiteral("trash");
+        mode = ViewMode::Zone::Graveyard;
         line = QStringLiteral(" is looking at their graveyard");
         break;
     }
-    emit play.table.viewerCloseRequested();
-    play.table.ViewMode = mode;
+    emit play.requests.viewerCloseRequested();
+    play.table.setViewMode(mode);
     play.logPlayer(line);
-    emit play.table.viewerRequested();
+    emit play.requests.viewerRequested();
 }
 
 void searchOppGraveyard(TablePlay &play)
@@ -143,7 +143,7 @@ void searchOppGraveyard(TablePlay &play)
 void viewTopCards(TablePlay &play)
 {
     TableState &table = play.table;
-    const qint16 cardsLeft = table.CardsLeft;
+    const qint16 cardsLeft = table.cardsLeft();
     if (cardsLeft == 0) {
         play.notifier.ShowMessage(
             QStringLiteral("Either you need to draw your first card OR you are out of cards"));
@@ -168,10 +168,10 @@ void viewTopCards(TablePlay &play)
         return;
     }
     // An open viewer is not closed first: it shows the top of the pile instead, as it stands.
-    table.ViewMode = QStringLiteral("ViewTop ") + *answer;
+    table.setViewMode(ViewMode::topOfDeck(count));
     play.logPlayer(QStringLiteral(" is viewing ") + *answer +
                    QStringLiteral(" cards off the top of their Deck"));
-    emit table.viewerRequested();
+    emit play.requests.viewerRequested();
 }
 
 void showHand(TablePlay &play)

@@ -15,13 +15,13 @@ void DrawCard(TablePlay &play, bool show);
 // ShuffleDeck and its log line.
 void shuffleCommand(TablePlay &play);
 // A random hand card into the graveyard; asks the hand list to select the row first
-// (TableState::handRowSelectionRequested).
+// (TableRequests::handRowSelectionRequested).
 void discardAtRandom(TablePlay &play);
 
 // The zones the viewer can be opened on by the player's own commands.
 enum class ZoneToView { Deck, Fusion, Graveyard };
-// Closes the viewer if it shows (with its closing lines), sets ViewMode ("deck", "fusion",
-// "trash"), logs, and asks for the viewer (TableState::viewerRequested).
+// Closes the viewer if it shows (with its closing lines), sets the table's view mode to
+// the zone, logs, and asks for the viewer (TableRequests::viewerRequested).
 void lookAtZone(TablePlay &play, ZoneToView zone);
 // Asks the opponent for its graveyard ("sg~x"), or says that it needs a connection.
 void searchOppGraveyard(TablePlay &play);

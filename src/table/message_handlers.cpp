@@ -15,6 +15,7 @@
 #include "table/play_actions.h"
 #include "table/table_apply.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QDateTime>
@@ -267,7 +268,7 @@ void opponentReset(TablePlay &play)
         table.UnloadTableCard(n);
         play.sender.SendToOpponent(wire::encode(wire::RemoveCard{n}));
     }
-    emit table.viewerRefreshRequested();
+    emit play.requests.viewerRefreshRequested();
 }
 
 } // namespace

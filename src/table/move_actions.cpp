@@ -7,6 +7,7 @@
 #include "net/protocol.h"
 #include "table/play_actions.h"
 #include "table/table_play.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 namespace tavlora {
@@ -120,8 +121,8 @@ void putTableCardInGraveyard(TablePlay &play)
     else
         table.GraveCards().append(card);
     finishLeaving(play, n);
-    if (table.ViewMode == QStringLiteral("trash"))
-        emit table.viewerRefreshRequested();
+    if (table.viewMode().zone() == ViewMode::Zone::Graveyard)
+        emit play.requests.viewerRefreshRequested();
 }
 
 void returnTableCardToHand(TablePlay &play)
@@ -179,8 +180,9 @@ void putHandCardInGraveyard(TablePlay &play, int row)
                  QStringLiteral(" from their hand into the graveyard"));
     table.GraveCards().append(card);
     table.HandCards().removeAt(row + 1);
-    if (table.ViewMode == QStringLiteral("trash") || table.ViewMode == QStringLiteral("fusion"))
-        emit table.viewerRefreshRequested();
+    if (const ViewMode::Zone shown = table.viewMode().zone();
+        shown == ViewMode::Zone::Graveyard || shown == ViewMode::Zone::Fusion)
+        emit play.requests.viewerRefreshRequested();
 }
 
 void putHandCardOnTopOfDeck(TablePlay &play, int row)
@@ -191,7 +193,7 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
     Zone &pile = table.DeckCards();
     table.CompactDeck();
     // The shift below drops the last entry: it must be a used one, or the pile grows by one.
-    if (table.CardsLeft >= pile.upperBound()) {
+    if (table.cardsLeft() >= pile.upperBound()) {
         if (!roomFor(play, pile))
             return;
         pile.setUpperBound(pile.upperBound() + 1);
@@ -205,9 +207,8 @@ void putHandCardOnTopOfDeck(TablePlay &play, int row)
                  QStringLiteral(" from their hand to the top of the deck"));
     play.duel.setDrawCount(qint16(play.duel.DrawCount() - 1));
     table.HandCards().removeAt(row + 1);
-    if (table.ViewMode.startsWith(QStringLiteral("ViewTop")) ||
-        table.ViewMode == QStringLiteral("deck"))
-        emit table.viewerRefreshRequested();
+    if (table.viewMode().showsPile())
+        emit play.requests.viewerRefreshRequested();
 }
 
 void removeHandCardFromGame(TablePlay &play, int row)

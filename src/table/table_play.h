@@ -14,16 +14,18 @@ class MessageSender;
 class Notifier;
 class RandomSource;
 class Session;
+class TableRequests;
 class TableState;
 struct LocalUser;
 struct TableModel;
 
-// What the table's actions use of the program: the zones and slots, the duel's values, the log,
-// where messages go, the connection's mode, the cards, the prompts, the player, chance, the two
-// card panels, the command states (the card menu is built through them) and the program folder
-// (card pictures).
+// What the table's actions use of the program: the zones and slots, what they ask of the windows
+// that show them, the duel's values, the log, where messages go, the connection's mode, the
+// cards, the prompts, the player, chance, the two card panels, the command states (the card menu
+// is built through them) and the program folder (card pictures).
 struct TablePlay {
     TableState &table;
+    TableRequests &requests;
     DuelState &duel;
     DuelLog &log;
     MessageSender &sender;

@@ -122,7 +122,7 @@ void TableState::CompactDeck()
             used.append(std::move(card));
         }
     }
-    CardsLeft = qint16(live.size());
+    m_cardsLeft = qint16(live.size());
     live.append(used);
     m_deck.assign(live);
 }

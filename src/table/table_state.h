@@ -3,6 +3,7 @@
 #include "cards/card_picture.h"
 #include "cards/card_record.h"
 #include "table/table_geometry.h"
+#include "table/view_mode.h"
 #include "table/zone.h"
 
 #include <QColor>
@@ -105,8 +106,13 @@ public:
     qint16 ZoneGrid(int row, int column) const;
     void setZoneGrid(int row, int column, qint16 tableNo);
 
-    qint16 CardsLeft = 0;
-    QString ViewMode;
+    // The live cards of the draw pile, as CompactDeck counted them, less the draws since.
+    qint16 cardsLeft() const { return m_cardsLeft; }
+    void setCardsLeft(qint16 n) { m_cardsLeft = n; }
+
+    // What the card viewer is to show (see TableRequests::viewerRequested).
+    const ViewMode &viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode) { m_viewMode = mode; }
 
     // Re-creates the zones empty, as at start-up and after a game reset. The table cards
     // numbered in keep stay: their records and the grid cells they hold.
@@ -119,7 +125,7 @@ public:
     void UnloadTableCard(int n);
     bool ControlExists(int n) const;
 
-    // Moves the live cards of the draw pile to entries 1..CardsLeft in their order; every other
+    // Moves the live cards of the draw pile to entries 1..cardsLeft() in their order; every other
     // entry becomes "DRAWN".
     void CompactDeck();
 
@@ -161,14 +167,6 @@ signals:
     void zonesReset();
     void handChanged();
     void zoneGridChanged();
-    // The viewer is asked to show ViewMode (opened when closed, loaded anew when it shows), or to
-    // rebuild what it shows when it is open on the zone that changed; it answers these.
-    void viewerRequested();
-    // The viewer is asked to close (with its closing lines) if it shows, before ViewMode changes.
-    void viewerCloseRequested();
-    void viewerRefreshRequested();
-    // The hand list is asked to select this row (from 0), as a random discard does.
-    void handRowSelectionRequested(int row);
 
 private:
     Zone m_deck;
@@ -179,7 +177,9 @@ private:
     std::array<std::array<qint16, TableGeometry::Columns>, TableGeometry::Rows> m_grid{};
     std::array<TableSlot, TableGeometry::MaxTableNo + 1> m_slots{};
     int m_topZ = 0;
+    qint16 m_cardsLeft = 0;
     bool m_cardHeld = false;
+    ViewMode m_viewMode;
     CardPictureCache m_pictures;
 };
 

@@ -322,7 +322,7 @@ TEST(DuelCommands, HandSelectionFollowsTheSelectedCard)
     playFromHand(duel.f.play, 0, PlayMode::FaceDown); // a row above it leaves
     EXPECT_EQ(duel.hand.selectedRow(), 0);
     EXPECT_EQ(selected(), QStringLiteral("Lumenmote Sprite"));
-    emit duel.f.ctx.table.handRowSelectionRequested(2);
+    emit duel.f.ctx.tableRequests.handRowSelectionRequested(2);
     EXPECT_EQ(selected(), QStringLiteral("Pale Moth"));
     duel.f.ctx.table.HandCards().removeAt(3); // the selected card leaves
     EXPECT_EQ(duel.hand.selectedRow(), -1);
@@ -473,12 +473,12 @@ TEST(MainWindow, ASoftResetInADuelBegunFromTheCommandLineOffersTheDeck)
     EXPECT_EQ(editor->windowTitle(), DeckEditor::LockedTitle);
     EXPECT_FALSE(editor->editor().deckList().entries().isEmpty());
     p.ctx->table.CompactDeck();
-    EXPECT_EQ(p.ctx->table.CardsLeft, 0);
+    EXPECT_EQ(p.ctx->table.cardsLeft(), 0);
 
     // "Use this deck." fills the pile again, and the next game can begin.
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("Command5")), Qt::LeftButton);
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_GT(p.ctx->table.CardsLeft, 0);
+    EXPECT_GT(p.ctx->table.cardsLeft(), 0);
     EXPECT_TRUE(p.ctx->session.opponentConnected());
 }
 

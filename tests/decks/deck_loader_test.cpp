@@ -229,7 +229,7 @@ TEST(UseThisDeck, ChecksAsksLoadsAndShuffles)
     EXPECT_TRUE(outcome.unlock);
     EXPECT_EQ(outcome.load.main, list.NormalNum);
     EXPECT_EQ(ctx.duel.DrawCount(), 0);
-    EXPECT_EQ(ctx.table.CardsLeft, list.NormalNum);
+    EXPECT_EQ(ctx.table.cardsLeft(), list.NormalNum);
     EXPECT_TRUE(menusOpened());
     EXPECT_TRUE(lifePointsOpen());
     for (const auto &shown : program.prompt.shown)

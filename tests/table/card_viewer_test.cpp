@@ -5,6 +5,7 @@
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 #include "textio/ini_file.h"
 
@@ -46,6 +47,7 @@ struct ViewerFixture {
     TableFixture f;
     CardViewer &viewer = f.ctx.viewer;
     TableState &table = f.ctx.table;
+    TableRequests &requests = f.ctx.tableRequests;
 
     ViewerFixture()
     {
@@ -61,8 +63,8 @@ struct ViewerFixture {
 
     void open(const QString &mode, int selected = -1)
     {
-        table.ViewMode = mode;
-        emit table.viewerRequested();
+        table.setViewMode(ViewMode::fromText(mode));
+        emit requests.viewerRequested();
         viewer.selectRow(selected);
         f.clearRecords();
     }
@@ -124,12 +126,12 @@ TEST(CardViewerLoad, OpponentGraveyardFromTheWire)
 {
     ViewerFixture v;
     v.viewer.showOpponentGraveyard(QStringLiteral("<lob Pale Moth<<mrw Storm Wolf<"));
-    EXPECT_EQ(v.table.ViewMode, QStringLiteral("OppTrash"));
+    EXPECT_EQ(v.table.viewMode().text(), QStringLiteral("OppTrash"));
     EXPECT_EQ(v.viewer.caption(), QStringLiteral("Viewing Opponents Graveyard"));
     EXPECT_EQ(v.viewer.rows(), QStringList({"lob Pale Moth", "mrw Storm Wolf"}));
     EXPECT_EQ(v.viewer.countCaption(), QStringLiteral("Number of Cards (2)"));
     // Nothing here to load it from again: a rebuild keeps it.
-    emit v.table.viewerRefreshRequested();
+    emit v.requests.viewerRefreshRequested();
     EXPECT_EQ(v.viewer.rows().size(), 2);
 }
 
@@ -154,7 +156,7 @@ TEST(CardViewerRefresh, RebuildsOnlyWhileOpen)
 
     v.viewer.close();
     DrawCard(v.f.play, false);
-    emit v.table.viewerRefreshRequested();
+    emit v.requests.viewerRefreshRequested();
     EXPECT_FALSE(v.viewer.isOpen());
     EXPECT_EQ(v.viewer.rows(), rows({"Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"}));
 }
@@ -285,7 +287,7 @@ TEST(CardViewerPutIntoHand, EachZone)
             EXPECT_EQ(v.table.GraveCards()[2].tableNo, 12);
         } else {
             EXPECT_EQ(v.f.ctx.duel.DrawCount(), 1);
-            EXPECT_EQ(v.table.CardsLeft, 3);
+            EXPECT_EQ(v.table.cardsLeft(), 3);
         }
     }
     // The next draw takes the next card of the pile.
@@ -294,7 +296,7 @@ TEST(CardViewerPutIntoHand, EachZone)
     v.viewer.putIntoHand();
     DrawCard(v.f.play, false);
     EXPECT_EQ(v.table.handRows(), QStringList({"Pale Moth", "Mirrorfin Carp"}));
-    EXPECT_EQ(v.table.CardsLeft, 2);
+    EXPECT_EQ(v.table.cardsLeft(), 2);
 }
 
 TEST(CardViewerPutIntoPlay, EachZone)
@@ -376,7 +378,7 @@ TEST(CardViewerPutIntoPlay, EachZone)
         }
         if (c.mode == "deck" || c.mode == "ViewTop 2") {
             EXPECT_EQ(v.f.ctx.duel.DrawCount(), 1);
-            EXPECT_EQ(v.table.CardsLeft, 3);
+            EXPECT_EQ(v.table.cardsLeft(), 3);
         }
     }
 }
@@ -555,7 +557,7 @@ TEST(CardViewerClose, LinesShuffleAndViewModeEmptied)
         v.viewer.close();
 
         EXPECT_FALSE(v.viewer.isOpen());
-        EXPECT_TRUE(v.table.ViewMode.isEmpty());
+        EXPECT_TRUE(v.table.viewMode().isNone());
         EXPECT_EQ(v.gameLines(), c.lines);
         QStringList pile = pileNames(v.table);
         EXPECT_EQ(pile != eight, c.lines.contains(shuffled));
@@ -574,8 +576,8 @@ TEST(CardViewerClose, OpeningAnotherZoneClosesTheOneShownFirst)
     lookAtZone(v.f.play, ZoneToView::Graveyard);
 
     EXPECT_TRUE(v.viewer.isOpen());
-    EXPECT_EQ(v.table.ViewMode, QStringLiteral("trash"));
-    EXPECT_EQ(v.viewer.mode(), QStringLiteral("trash"));
+    EXPECT_EQ(v.table.viewMode().text(), QStringLiteral("trash"));
+    EXPECT_EQ(v.viewer.mode().text(), QStringLiteral("trash"));
     EXPECT_FALSE(v.viewer.shuffleWhenDone());
     const QStringList lines = v.gameLines();
     EXPECT_EQ(lines.count("Ann stopped looking at the Deck"), 1);
@@ -601,8 +603,8 @@ TEST(CardViewerTaking, ACardSentToTheGraveyardAndTakenBackIsNeverLost)
                 found += card.tableNo == 1 && card.name == QStringLiteral("Pale Moth");
         return found + (table.ControlExists(1) && table.slot(1).visible ? 1 : 0);
     };
-    table.ViewMode = QStringLiteral("trash");
-    emit table.viewerRequested();
+    table.setViewMode(ViewMode::fromText(QStringLiteral("trash")));
+    emit f.ctx.tableRequests.viewerRequested();
     // Far more rounds than a zone has entries: from the hand into the graveyard and back onto the
     // table, then from the table into the graveyard and back into the hand.
     for (int round = 0; round < 200; ++round) {

@@ -32,7 +32,7 @@ TEST(ShuffleDeck, MixesOnlyTheUndrawnCardsAndKeepsThemWhole)
     MtRandomSource random(7);
     ShuffleDeck(table, random);
 
-    EXPECT_EQ(table.CardsLeft, 8);
+    EXPECT_EQ(table.cardsLeft(), 8);
     QStringList live = pileNames(table).mid(0, 8);
     EXPECT_EQ(pileNames(table).mid(8), QStringList(3, "DRAWN"));
     EXPECT_NE(live, QStringList({"A", "B", "C", "D", "E", "F", "G", "H"}));
@@ -57,14 +57,14 @@ TEST(ShuffleDeck, EmptyAndSingleCardPiles)
         TableState table;
         setPile(table, names);
         ShuffleDeck(table, random);
-        EXPECT_EQ(table.CardsLeft, names.count(u"A"));
+        EXPECT_EQ(table.cardsLeft(), names.count(u"A"));
         if (names.contains("A")) {
             EXPECT_EQ(table.DeckCards()[1].name, QStringLiteral("A"));
         }
     }
     TableState fresh; // before any deck: 60 empty entries
     ShuffleDeck(fresh, random);
-    EXPECT_EQ(fresh.CardsLeft, 0);
+    EXPECT_EQ(fresh.cardsLeft(), 0);
 }
 
 TEST(ShuffleDeck, EveryOrderIsEquallyLikely)

@@ -42,9 +42,9 @@ public:
 
 TablePlay withRandom(TablePlay &p, RandomSource &random)
 {
-    return TablePlay{p.table,          p.duel,     p.log,       p.sender, p.session,
-                     p.cards,          p.notifier, p.user,      random,   p.selectedCard,
-                     p.lastCardPlayed, p.commands, p.programDir};
+    return TablePlay{p.table,        p.requests,       p.duel,     p.log,       p.sender,
+                     p.session,      p.cards,          p.notifier, p.user,      random,
+                     p.selectedCard, p.lastCardPlayed, p.commands, p.programDir};
 }
 
 const QColor Black(0, 0, 0);

@@ -5,6 +5,7 @@
 #include "table/card_viewer.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -42,9 +43,9 @@ public:
 // The fixture's actions with another source of chance.
 TablePlay withRandom(TablePlay &p, RandomSource &random)
 {
-    return TablePlay{p.table,          p.duel,     p.log,       p.sender, p.session,
-                     p.cards,          p.notifier, p.user,      random,   p.selectedCard,
-                     p.lastCardPlayed, p.commands, p.programDir};
+    return TablePlay{p.table,        p.requests,       p.duel,     p.log,       p.sender,
+                     p.session,      p.cards,          p.notifier, p.user,      random,
+                     p.selectedCard, p.lastCardPlayed, p.commands, p.programDir};
 }
 
 const QStringList threeCards{"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite"};
@@ -66,7 +67,7 @@ TEST(DrawCard, HiddenAndShownDrawsTakeTheTopCardIntoTheHand)
     EXPECT_FALSE(t.HandCards()[1].horizontal);
     EXPECT_EQ(t.HandCards()[2].tableNo, 2);
     EXPECT_EQ(pileNames(t), QStringList({"DRAWN", "Lumenmote Sprite", "DRAWN"}));
-    EXPECT_EQ(t.CardsLeft, 1);
+    EXPECT_EQ(t.cardsLeft(), 1);
     EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
     EXPECT_EQ(f.ctx.duel.DrawHistory(), QStringLiteral("(Pale Moth)\r\n(Mirrorfin Carp)\r\n"));
     EXPECT_EQ(gameLines(f),
@@ -130,8 +131,8 @@ TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
     };
     const auto fromViewer = [](const QString &mode, bool intoPlay) {
         return [mode, intoPlay](TableFixture &f) {
-            f.ctx.table.ViewMode = mode;
-            emit f.ctx.table.viewerRequested();
+            f.ctx.table.setViewMode(ViewMode::fromText(mode));
+            emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
             intoPlay ? f.ctx.viewer.putIntoPlay() : f.ctx.viewer.putIntoHand();
         };
@@ -161,7 +162,7 @@ TEST(DrawCard, ACardPutBackOnASpentPileCanBeTakenAgain)
         EXPECT_TRUE(f.program.prompt.messages().isEmpty());
         EXPECT_EQ(pileNames(f.ctx.table), QStringList({"DRAWN", "DRAWN"}));
         EXPECT_EQ(f.ctx.duel.DrawCount(), 2);
-        EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+        EXPECT_EQ(f.ctx.table.cardsLeft(), 0);
         const bool played = f.ctx.table.ControlExists(1) && f.ctx.table.slot(1).visible;
         EXPECT_EQ(f.ctx.table.handRows().count("Pale Moth") + (played ? 1 : 0), 1);
     }
@@ -206,8 +207,8 @@ TEST(DrawCard, RebuildsTheViewerOnlyWhenItShowsThePile)
     TableFixture f;
     for (const auto &c : cases) {
         f.loadPile(threeCards);
-        f.ctx.table.ViewMode = c.mode;
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        f.ctx.table.setViewMode(ViewMode::fromText(c.mode));
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         drawCommand(f.play, false);
         EXPECT_EQ(refresh.count(), c.refresh ? 1 : 0) << c.mode;
     }
@@ -231,7 +232,7 @@ TEST(ShuffleCommand, LogsAndLeavesAnEmptyPileAlone)
 {
     TableFixture f;
     shuffleCommand(f.play); // nothing loaded: 60 empty entries
-    EXPECT_EQ(f.ctx.table.CardsLeft, 0);
+    EXPECT_EQ(f.ctx.table.cardsLeft(), 0);
     f.loadPile(threeCards);
     shuffleCommand(f.play);
     QStringList pile = pileNames(f.ctx.table);
@@ -258,7 +259,7 @@ TEST(DiscardAtRandom, EachDrawnNumberPicksItsRow)
         FixedRandom random;
         random.value = c.value;
         TablePlay play = withRandom(f.play, random);
-        QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+        QSignalSpy selected(&f.ctx.tableRequests, &TableRequests::handRowSelectionRequested);
 
         discardAtRandom(play);
 
@@ -283,7 +284,7 @@ TEST(DiscardAtRandom, OneCardAlwaysGoesAndAnEmptyHandIsRefused)
     FixedRandom random;
     random.value = 7;
     TablePlay play = withRandom(f.play, random);
-    QSignalSpy selected(&f.ctx.table, &TableState::handRowSelectionRequested);
+    QSignalSpy selected(&f.ctx.tableRequests, &TableRequests::handRowSelectionRequested);
     discardAtRandom(play);
     EXPECT_EQ(selected.count(), 1);
     EXPECT_EQ(selected.first().first().toInt(), 0);
@@ -314,10 +315,10 @@ TEST(LookAtZone, SetsTheModeLogsAndAsksForTheViewer)
             f.clearRecords();
             f.ctx.duel.setPlayedAlone(false);
             f.sent.connected = connected;
-            f.ctx.table.ViewMode = QStringLiteral("OppTrash");
-            QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+            f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("OppTrash")));
+            QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
             lookAtZone(f.play, c.zone);
-            EXPECT_EQ(f.ctx.table.ViewMode, QString(c.mode));
+            EXPECT_EQ(f.ctx.table.viewMode().text(), QString(c.mode));
             EXPECT_EQ(requested.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({c.line}));
             EXPECT_EQ(f.ctx.duel.PlayedAlone(), !connected) << c.mode;
@@ -359,7 +360,7 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         {"abc", "Numbers Only!", {}},
         {"4", "You can only view 3 Cards MAX", {}},
         {"3", {}, "ViewTop 3"},
-        {" 1", {}, "ViewTop  1"}, // the answer as typed
+        {" 1", {}, "ViewTop 1"}, // the count; the log line keeps the answer as typed
     };
     TableFixture f;
     f.loadPile({"Pale Moth", "Mirrorfin Carp", "Lumenmote Sprite", "Gale Sparrow"});
@@ -367,9 +368,9 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
     for (const auto &c : cases) {
         f.ctx.viewer.close();
         f.clearRecords();
-        f.ctx.table.ViewMode.clear();
+        f.ctx.table.setViewMode({});
         f.program.prompt.textAnswers.push_back(c.answer);
-        QSignalSpy requested(&f.ctx.table, &TableState::viewerRequested);
+        QSignalSpy requested(&f.ctx.tableRequests, &TableRequests::viewerRequested);
 
         viewTopCards(f.play);
 
@@ -385,9 +386,9 @@ TEST(ViewTopCards, AsksAndOpensOrRefuses)
         if (c.mode.isEmpty()) {
             EXPECT_EQ(requested.count(), 0) << c.answer.toStdString();
             EXPECT_TRUE(gameLines(f).isEmpty()) << c.answer.toStdString();
-            EXPECT_TRUE(f.ctx.table.ViewMode.isEmpty());
+            EXPECT_TRUE(f.ctx.table.viewMode().isNone());
         } else {
-            EXPECT_EQ(f.ctx.table.ViewMode, c.mode);
+            EXPECT_EQ(f.ctx.table.viewMode().text(), c.mode);
             EXPECT_EQ(requested.count(), 1);
             EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing " + c.answer +
                                                  " cards off the top of their Deck"}));
@@ -409,8 +410,8 @@ TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
         SCOPED_TRACE(c.shown);
         TableFixture f;
         f.loadPile(eight);
-        f.ctx.table.ViewMode = QString::fromLatin1(c.shown);
-        emit f.ctx.table.viewerRequested();
+        f.ctx.table.setViewMode(ViewMode::fromText(QString::fromLatin1(c.shown)));
+        emit f.ctx.tableRequests.viewerRequested();
         f.ctx.viewer.setShuffleWhenDone(c.ticked);
         f.clearRecords();
         const QStringList pile = pileNames(f.ctx.table);
@@ -421,7 +422,7 @@ TEST(ViewTopCards, AnOpenViewerShowsTheTopWithoutClosingFirst)
         EXPECT_EQ(gameLines(f), QStringList({"Ann is viewing 2 cards off the top of their Deck"}));
         EXPECT_EQ(pileNames(f.ctx.table), pile); // not shuffled
         EXPECT_TRUE(f.ctx.viewer.isOpen());
-        EXPECT_EQ(f.ctx.viewer.mode(), QStringLiteral("ViewTop 2"));
+        EXPECT_EQ(f.ctx.viewer.mode().text(), QStringLiteral("ViewTop 2"));
         EXPECT_EQ(f.ctx.viewer.rows(), QStringList({"lob Pale Moth", "lob Mirrorfin Carp"}));
         EXPECT_TRUE(f.ctx.viewer.controls().reorderShown);
         // The window stays as it was: a tick stays, and counts when the top view closes.

@@ -703,7 +703,7 @@ TEST(TableMessages, GraveyardIsSentAndShownAsTheOpponentSeesIt)
         const CardViewer &viewer = asker.ctx.viewer;
         EXPECT_EQ(viewer.isOpen(), *c.answer != "rg~");
         if (viewer.isOpen()) {
-            EXPECT_EQ(asker.ctx.table.ViewMode, "OppTrash");
+            EXPECT_EQ(asker.ctx.table.viewMode().text(), "OppTrash");
             EXPECT_EQ(viewer.caption(), "Viewing Opponents Graveyard");
             EXPECT_EQ(viewer.rows(), QStringList({mothRow, mothRow}));
             EXPECT_EQ(viewer.countCaption(), "Number of Cards (2)");

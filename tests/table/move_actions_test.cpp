@@ -5,6 +5,7 @@
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
 #include "table/play_actions.h"
+#include "table/table_requests.h"
 #include "table/table_state.h"
 
 #include <QSignalSpy>
@@ -52,8 +53,8 @@ TEST(TableCardToGraveyard, LeavesTheTableAndIsAnnounced)
 {
     TableFixture f;
     playCards(f, {"Pale Moth", "Gale Sparrow"});
-    f.ctx.table.ViewMode = QStringLiteral("trash");
-    QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+    f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("trash")));
+    QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
     f.ctx.duel.setActiveCard(1);
     putTableCardInGraveyard(f.play);
 
@@ -251,8 +252,8 @@ TEST(HandCardToGraveyard, MovesTheRowAndRefreshesAnOpenGraveyardView)
     for (const Case &c : cases) {
         TableFixture f;
         f.giveHand({"Pale Moth", "Unity Loom", "Gale Sparrow"});
-        f.ctx.table.ViewMode = c.viewMode;
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        f.ctx.table.setViewMode(ViewMode::fromText(c.viewMode));
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
         putHandCardInGraveyard(f.play, 1);
         putHandCardInGraveyard(f.play, 2); // no such row any more
         EXPECT_EQ(f.logLines(),
@@ -285,8 +286,8 @@ TEST(HandCardToTopOfDeck, BecomesTheNextCardAndNoCardIsLost)
         f.ctx.table.DeckCards().assign(pile);
         f.ctx.duel.setDrawCount(3);
         f.giveHand({"Pale Moth", "Unity Loom"}, 20);
-        f.ctx.table.ViewMode = QStringLiteral("ViewTop 3");
-        QSignalSpy refresh(&f.ctx.table, &TableState::viewerRefreshRequested);
+        f.ctx.table.setViewMode(ViewMode::fromText(QStringLiteral("ViewTop 3")));
+        QSignalSpy refresh(&f.ctx.tableRequests, &TableRequests::viewerRefreshRequested);
 
         putHandCardOnTopOfDeck(f.play, 1);
         EXPECT_EQ(pileNames(f.ctx.table), c.after) << c.pile.join(',').toStdString();
@@ -345,8 +346,8 @@ TEST(FullZones, AMoveThatCannotBeMadeIsRefusedBeforeAnythingChanges)
         return [mode](TableFixture &f) {
             f.loadPile({"Pale Moth"});
             f.ctx.table.GraveCards().assign({f.card("Gale Sparrow", 30)});
-            f.ctx.table.ViewMode = mode;
-            emit f.ctx.table.viewerRequested();
+            f.ctx.table.setViewMode(ViewMode::fromText(mode));
+            emit f.ctx.tableRequests.viewerRequested();
             f.ctx.viewer.selectRow(0);
         };
     };

@@ -36,10 +36,10 @@ public:
 // The fixture's actions with another source of chance.
 TablePlay withRandom(TablePlay &play, RandomSource &random)
 {
-    return TablePlay{
-        play.table,          play.duel,     play.log,       play.sender, play.session,
-        play.cards,          play.notifier, play.user,      random,      play.selectedCard,
-        play.lastCardPlayed, play.commands, play.programDir};
+    return TablePlay{play.table,    play.requests,  play.duel,         play.log,
+                     play.sender,   play.session,   play.cards,        play.notifier,
+                     play.user,     random,         play.selectedCard, play.lastCardPlayed,
+                     play.commands, play.programDir};
 }
 
 QPoint placeOf(const TableFixture &f, int n)

@@ -31,7 +31,7 @@ TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
     t.DeckCards().assign({cardNamed("A", 1), cardNamed("DRAWN", 2), cardNamed("B", 3), CardRecord{},
                           cardNamed("xDRAWNx", 5), cardNamed("C", 6)});
     t.CompactDeck();
-    EXPECT_EQ(t.CardsLeft, 3);
+    EXPECT_EQ(t.cardsLeft(), 3);
     EXPECT_EQ(pileNames(t), QStringList({"A", "B", "C", "DRAWN", "DRAWN", "DRAWN"}));
     EXPECT_EQ(t.DeckCards()[2].tableNo, 3); // records travel whole
     EXPECT_TRUE(t.DeckCards()[0].name.isEmpty());
@@ -39,12 +39,12 @@ TEST(CompactDeck, KeepsTheOrderOfLiveCardsAndMarksTheRestDrawn)
     TableState drawn;
     drawn.DeckCards().assign({cardNamed("DRAWN"), cardNamed("DRAWN")});
     drawn.CompactDeck();
-    EXPECT_EQ(drawn.CardsLeft, 0);
+    EXPECT_EQ(drawn.cardsLeft(), 0);
     EXPECT_EQ(pileNames(drawn), QStringList({"DRAWN", "DRAWN"}));
 
     TableState empty; // a fresh pile of 60 empty entries
     empty.CompactDeck();
-    EXPECT_EQ(empty.CardsLeft, 0);
+    EXPECT_EQ(empty.cardsLeft(), 0);
     EXPECT_EQ(pileNames(empty), QStringList(60, "DRAWN"));
 }
 

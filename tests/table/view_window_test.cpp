@@ -53,8 +53,8 @@ struct ViewWindowFixture {
 
     void open(const QString &mode)
     {
-        f.ctx.table.ViewMode = mode;
-        emit f.ctx.table.viewerRequested();
+        f.ctx.table.setViewMode(ViewMode::fromText(mode));
+        emit f.ctx.tableRequests.viewerRequested();
     }
     void pressRow(int row, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -153,7 +153,7 @@ TEST(ViewWindow, EachOpeningStartsFromTheDesignState)
     v.f.clearRecords();
     v.window.close();
     EXPECT_FALSE(v.viewer.isOpen());
-    EXPECT_TRUE(v.f.ctx.table.ViewMode.isEmpty());
+    EXPECT_TRUE(v.f.ctx.table.viewMode().isNone());
     EXPECT_EQ(v.f.logLines(), QStringList({"<Game> Ann stopped looking at the Deck",
                                            "<Game> Ann shuffled their deck"}));
 
