@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(build-essential cmake clang libclang-rt-14-dev qt6-base-dev qtkeychain-qt6-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core python3)
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core python3
+          libminiupnpc-dev libnatpmp-dev
+          # the home router the network tests run behind
+          iproute2 nftables miniupnpd-nftables miniupnpc natpmpc)
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
