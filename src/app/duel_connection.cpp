@@ -83,7 +83,11 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     connect(&session, &Session::watcherTurnedAway, this, &DuelConnection::watcherTurnedAway);
     connect(&session, &Session::peerNotReading, this, &DuelConnection::peerNotReading);
     connect(&session, &Session::connectTimedOut, this,
-            [this] { emit connectStatusChanged(ConnectionText::TimedOut); });
+            [this] { setConnectStatus(ConnectionText::TimedOut); });
+    connect(&session, &Session::connectFailed, this, &DuelConnection::connectFailed);
+    m_handshakeWait.setSingleShot(true);
+    m_handshakeWait.setInterval(HandshakeWaitMs);
+    connect(&m_handshakeWait, &QTimer::timeout, this, &DuelConnection::handshakeMissing);
     m_play.commands.setEnabled(cmd::SendWatcherAway, false);
 }
 
@@ -117,12 +121,17 @@ bool DuelConnection::Listen(bool logDuel)
     renumberDeck(m_play.table, false);
     SetWatchMode(false);
     if (!m_session.listen()) {
-        emit listenStatusChanged(QStringLiteral("Port %1 is in use: %2")
-                                     .arg(m_session.ports.host)
-                                     .arg(m_session.lastError()));
+        setListenStatus(QStringLiteral("Port %1 is in use: %2")
+                            .arg(m_session.ports.host)
+                            .arg(m_session.lastError()));
         return false;
     }
-    emit listenStatusChanged(ConnectionText::Listening);
+    QString status = ConnectionText::Listening;
+    if (m_session.watchersAllowed() && !m_session.watcherPortOpen())
+        status +=
+            QStringLiteral("\r\n") +
+            ConnectionText::watcherPortTaken(m_session.ports.watcher, m_session.watcherPortError());
+    setListenStatus(status);
     return true;
 }
 
@@ -133,8 +142,7 @@ void DuelConnection::stopListening(bool windowClosed)
     m_session.stop();
     if (windowClosed)
         m_play.commands.setEnabled(cmd::GamePlay, true);
-    emit listenStatusChanged(windowClosed ? ConnectionText::QuitListen
-                                          : ConnectionText::QuitListening);
+    setListenStatus(windowClosed ? ConnectionText::QuitListen : ConnectionText::QuitListening);
 }
 
 bool DuelConnection::deckInPlay()
@@ -150,10 +158,11 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
     if (!watch && !deckInPlay())
         return false;
     if (!parseHostPort(address, m_session.ports.host)) {
-        emit connectStatusChanged(ConnectionText::BadAddress);
+        setConnectStatus(ConnectionText::BadAddress);
         return false;
     }
-    emit connectStatusChanged(QStringLiteral("Connecting to ") + address);
+    m_address = address;
+    setConnectStatus(QStringLiteral("Connecting to ") + address);
     openLog(logDuel);
     m_session.setMode(ConnectionMode::Client);
     renumberDeck(m_play.table, true);
@@ -165,6 +174,38 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
     SetWatchMode(false);
     m_session.connectTo(address);
     return true;
+}
+
+void DuelConnection::setListenStatus(const QString &text)
+{
+    if (m_statusInLog)
+        m_play.log.AddToLog(text, Game, false);
+    emit listenStatusChanged(text);
+}
+
+void DuelConnection::setConnectStatus(const QString &text)
+{
+    if (m_statusInLog)
+        m_play.log.AddToLog(text, Game, false);
+    emit connectStatusChanged(text);
+}
+
+void DuelConnection::connectFailed(ConnectFailure why)
+{
+    setConnectStatus(why == ConnectFailure::Refused ? ConnectionText::refused(m_address)
+                                                    : ConnectionText::noSuchHost(m_address));
+}
+
+void DuelConnection::handshakeMissing()
+{
+    if (!m_session.opponentConnected())
+        return;
+    m_play.log.AddToLog(ConnectionText::NotTavlora, Game, false);
+    if (m_session.mode() == ConnectionMode::Host)
+        emit listenStatusChanged(ConnectionText::NotTavlora);
+    else
+        emit connectStatusChanged(ConnectionText::NotTavlora);
+    m_session.closeOpponent();
 }
 
 void DuelConnection::connectWindowClosed()
@@ -244,6 +285,7 @@ void DuelConnection::enableDuelMenus()
 
 void DuelConnection::opponentConnected()
 {
+    m_handshakeWait.start();
     const bool host = m_session.mode() == ConnectionMode::Host;
     m_play.log.AddToLog(ConnectionText::Connected, Game, false);
     if (host) {
@@ -266,6 +308,7 @@ void DuelConnection::opponentConnected()
 
 void DuelConnection::opponentDisconnected()
 {
+    m_handshakeWait.stop();
     m_play.log.AddToLog(ConnectionText::Disconnected, Game, true);
     if (m_logFile.DuelLogging) {
         m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);
@@ -397,6 +440,7 @@ void DuelConnection::watcherNamed(const QString &name)
 
 void DuelConnection::handshake(const wire::Hello &hello)
 {
+    m_handshakeWait.stop();
     const ConnectionMode mode = m_session.mode();
     if (mode != ConnectionMode::Host && mode != ConnectionMode::Client)
         return;

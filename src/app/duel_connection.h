@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace tavlora {
 
@@ -40,6 +41,20 @@ inline QString notReading(const QString &name)
     return QStringLiteral("The connection to %1 was closed: %1 did not read what was sent.")
         .arg(name);
 }
+inline QString refused(const QString &address)
+{
+    return QStringLiteral("Connection refused: nobody is listening at ") + address;
+}
+inline QString noSuchHost(const QString &address)
+{
+    return QStringLiteral("No such host: ") + address;
+}
+inline const QString NotTavlora =
+    QStringLiteral("Connected, but the other side does not answer as Tavlora");
+inline QString watcherPortTaken(quint16 port, const QString &error)
+{
+    return QStringLiteral("Watchers cannot connect: port %1 is in use (%2)").arg(port).arg(error);
+}
 inline QString watching(const QString &name)
 {
     return QStringLiteral("Watching: ") + name;
@@ -57,6 +72,9 @@ class DuelConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr int ProtocolVersion = 5;
+    // How long a new connection may stay silent before its handshake: a program that says
+    // nothing by then is not one this duel can be played with.
+    static constexpr int HandshakeWaitMs = 5000;
     // The menus a watching program may not use.
     static const QStringList WatchLockedMenus;
 
@@ -80,6 +98,11 @@ public:
     bool Connect(const QString &address, bool logDuel, bool watch);
     // Closing the connect window before a duel began.
     void connectWindowClosed();
+
+    // A quick start shows no connection window: the status lines go to the log as well.
+    void setStatusInLog(bool inLog) { m_statusInLog = inLog; }
+    // Tests wait less for the handshake.
+    void setHandshakeWait(int milliseconds) { m_handshakeWait.setInterval(milliseconds); }
 
     // Watch mode locks the table's menus.
     void SetWatchMode(bool on);
@@ -128,6 +151,10 @@ private:
     void watcherTurnedAway();
     void peerNotReading(Peer peer);
     void enableDuelMenus();
+    void setListenStatus(const QString &text);
+    void setConnectStatus(const QString &text);
+    void connectFailed(ConnectFailure why);
+    void handshakeMissing();
     QString deckLoadedLine() const;
 
     TablePlay &m_play;
@@ -143,6 +170,11 @@ private:
     bool m_watcherNamed = false;
     // When a turned-away watcher was last told in the log.
     QDateTime m_lastTurnedAwayLine;
+    bool m_statusInLog = false;
+    // The address of the current attempt, as the player typed it.
+    QString m_address;
+    // Runs from the connection until the opponent's handshake.
+    QTimer m_handshakeWait;
 };
 
 } // namespace tavlora

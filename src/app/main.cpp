@@ -205,7 +205,9 @@ int main(int argc, char **argv)
     if (readOnly)
         ctx.notifier.ShowMessage(readOnlyFolderMessage(folder.path));
     if (quickStart) {
-        // A scripted start reads how the connection goes from stderr.
+        // A scripted start reads how the connection goes from stderr; the player, who sees no
+        // connection window, reads it in the log.
+        ctx.connection.setStatusInLog(true);
         QObject::connect(&ctx.connection, &DuelConnection::listenStatusChanged, &printLine);
         QObject::connect(&ctx.connection, &DuelConnection::connectStatusChanged, &printLine);
         QObject::connect(&ctx.duel, &DuelState::opponentNameChanged, [](const QString &name) {
@@ -213,8 +215,10 @@ int main(int argc, char **argv)
         });
     }
     const QString refused = applyQuickStart(ctx, quick.options, deck.path);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         printLine(refused);
+        ctx.log.AddToLog(refused, QStringLiteral("Game"), false);
+    }
     prompt.toStderr = false;
     return app.exec();
 }

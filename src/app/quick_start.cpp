@@ -234,11 +234,10 @@ QString applyQuickStart(AppContext &ctx, const QuickStart &options, const QStrin
         return roleOption(options.role) + QStringLiteral(": the deck could not be taken into play");
     if (!ctx.connection.mayOpen(host ? ConnectionWindow::Listen : ConnectionWindow::Connect))
         return roleOption(options.role) + QStringLiteral(": the table is not ready for a duel");
-    if (host && !ctx.connection.Listen(options.logDuel))
-        return QStringLiteral("--listen: port %1 is in use: %2")
-            .arg(ctx.session.ports.host)
-            .arg(ctx.session.lastError());
-    if (!host)
+    // How listening or connecting goes, a port in use included, is told by the status lines.
+    if (host)
+        ctx.connection.Listen(options.logDuel);
+    else
         ctx.connection.Connect(options.address, options.logDuel, false);
     return {};
 }

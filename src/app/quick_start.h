@@ -68,7 +68,8 @@ QuickStartDeck findQuickStartDeck(const QuickStart &options, const QString &prog
 // After start-up: the name for this run, the deck taken into play as "Use this deck." takes it
 // (its legality checks, no question), the ports for this run, then listening, connecting or
 // watching. Returns a line for the user when the duel could not be started (the deck failed
-// its checks, the duel port is taken), else empty.
+// its checks), else empty; how listening or connecting goes is told by the connection's status
+// lines.
 QString applyQuickStart(AppContext &ctx, const QuickStart &options, const QString &deckPath);
 
 } // namespace tavlora

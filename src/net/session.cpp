@@ -90,11 +90,7 @@ Session::Session(QObject *parent)
         emit connectTick(m_ticksLeft);
         if (m_ticksLeft > 0)
             return;
-        m_connectTimer.stop();
-        setMode(ConnectionMode::Alone);
-        closeOpponent();
-        if (m_watcherMode && !watcherConnected())
-            dispose(m_watcher); // the duellist to watch never answered
+        endConnectAttempt();
         emit connectTimedOut();
     });
     connect(&m_opponentServer, &QTcpServer::newConnection, this, &Session::acceptOpponent);
@@ -168,10 +164,13 @@ void Session::adoptOpponent(QTcpSocket *socket)
             [this] { emit opponentConnectionChanged(false); });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket] { emit received(Peer::Opponent, socket->readAll()); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-        if (socket->error() != QAbstractSocket::RemoteHostClosedError)
-            emit networkError(socket->errorString());
-    });
+    connect(socket, &QTcpSocket::errorOccurred, this,
+            [this, socket](QAbstractSocket::SocketError error) {
+                if (m_connectTimer.isActive() && !m_watcherMode)
+                    connectError(error);
+                else if (error != QAbstractSocket::RemoteHostClosedError)
+                    emit networkError(socket->errorString());
+            });
 }
 
 void Session::adoptWatcher(QTcpSocket *socket)
@@ -185,6 +184,36 @@ void Session::adoptWatcher(QTcpSocket *socket)
             [this] { emit watcherConnectionChanged(false); });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket] { emit received(Peer::Watcher, socket->readAll()); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (m_connectTimer.isActive() && m_watcherMode)
+            connectError(error);
+    });
+}
+
+void Session::endConnectAttempt()
+{
+    m_connectTimer.stop();
+    setMode(ConnectionMode::Alone);
+    closeOpponent();
+    if (m_watcherMode && !watcherConnected())
+        dispose(m_watcher); // the duellist to watch never answered
+}
+
+void Session::connectError(QAbstractSocket::SocketError error)
+{
+    ConnectFailure why;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        why = ConnectFailure::Refused;
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        why = ConnectFailure::NoSuchHost;
+        break;
+    default:
+        return; // no answer: the timer tells
+    }
+    endConnectAttempt();
+    emit connectFailed(why);
 }
 
 namespace {
@@ -231,11 +260,11 @@ void Session::acceptWatcher()
         emit watcherTurnedAway();
 }
 
-void Session::listenForWatcher()
+bool Session::listenForWatcher()
 {
-    // A watcher is optional: a port in use only means none can come.
-    if (m_watchersAllowed && !m_watcherServer.isListening())
-        m_watcherServer.listen(QHostAddress::Any, ports.watcher);
+    if (!m_watchersAllowed || m_watcherServer.isListening())
+        return true;
+    return m_watcherServer.listen(QHostAddress::Any, ports.watcher);
 }
 
 void Session::setWatchersAllowed(bool allowed)

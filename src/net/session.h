@@ -43,6 +43,10 @@ std::optional<HostPort> parseHostPort(const QString &text, quint16 defaultPort);
 // Which connection bytes arrived on.
 enum class Peer { Opponent, Watcher };
 
+// Why a connection attempt ended before it was made, where the system tells at once. An address
+// that does not answer at all is left to the connect timer.
+enum class ConnectFailure { Refused, NoSuchHost };
+
 // The duel connection: both servers and sockets (the opponent and the watcher), the connect
 // timer, the mode and whether this program only watches. Every message of the program leaves
 // through it (MessageSender); received bytes are handed on through `received`.
@@ -84,8 +88,11 @@ public:
     // Watcher: connects to a duellist's watcher port at address ("host[:port]", by default
     // ports.watcher); the connect timer runs as for connectTo.
     bool watch(const QString &address);
-    // A duellist listens for a watcher unless it already does or the player allows none.
-    void listenForWatcher();
+    // A duellist listens for a watcher unless it already does or the player allows none. False
+    // when the watcher port cannot be taken (watcherPortError says why).
+    bool listenForWatcher();
+    bool watcherPortOpen() const { return m_watcherServer.isListening(); }
+    QString watcherPortError() const { return m_watcherServer.errorString(); }
     // Whether the player lets anyone watch (on by default). Turned off, the watcher port closes
     // and a connected watcher is sent away; turned on in a duel, the port opens again. It only
     // concerns who watches this program, never a duel this program watches.
@@ -135,6 +142,9 @@ signals:
     void peerNotReading(Peer peer);
     void connectTick(int ticksLeft);
     void connectTimedOut();
+    // The attempt of connectTo or watch ended at once (the mode is back to Alone, as after the
+    // time-out).
+    void connectFailed(ConnectFailure why);
     // An error of a socket or server, as the system words it.
     void networkError(const QString &text);
     // Bytes that arrived; the receive loop cuts them into messages.
@@ -146,6 +156,11 @@ private:
     void acceptOpponent();
     void acceptWatcher();
     void startConnectTimer();
+    // Ends a connection attempt that failed: the timer stops, the mode goes back to Alone and
+    // the socket of the attempt closes.
+    void endConnectAttempt();
+    // A socket error while an attempt runs: a failure the system told at once ends it.
+    void connectError(QAbstractSocket::SocketError error);
     QPointer<QTcpSocket> &socketOf(Peer peer)
     {
         return peer == Peer::Opponent ? m_opponent : m_watcher;

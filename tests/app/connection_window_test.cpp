@@ -321,12 +321,21 @@ TEST(ConnectionWindows, ConnectShowsWhyAnAttemptFails)
     EXPECT_FALSE(d.ctx.session.connectPending());
     EXPECT_TRUE(d.ctx.settings.ReadSetting(QStringLiteral("lastaddress")).isEmpty());
 
-    // A port nobody listens on: the time-out's text once the ticks run out.
+    // A port nobody listens on is refused at once.
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
-    oct1->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    oct1->setText(refused);
+    d.in<QPushButton>(d.connectWindow(), "Command1")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return d.connectStatus() == ConnectionText::refused(refused); }, 5000));
+    EXPECT_EQ(d.ctx.session.mode(), ConnectionMode::Alone);
+
+    // An address where nobody answers: the time-out's text once the ticks run out.
+    const test::SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    oct1->setText(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
     d.in<QPushButton>(d.connectWindow(), "Command1")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.connectStatus() == ConnectionText::TimedOut; }));
     EXPECT_EQ(d.ctx.session.mode(), ConnectionMode::Alone);

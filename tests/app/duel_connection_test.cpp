@@ -207,11 +207,14 @@ TEST(DuelConnection, ANoAnswerTimesOutAndABadAddressStartsNothing)
     EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Alone);
 
     // A listening socket that never accepts keeps the connect pending until the time-out.
+    const SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(silent.port());
     ann.ctx.session.setConnectTickInterval(5);
-    ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("192.0.2.1:9"), false, false));
+    ASSERT_TRUE(ann.ctx.connection.Connect(address, false, false));
     EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Client);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status.size() == 3; }, 5000));
-    EXPECT_EQ(status[1], u"Connecting to 192.0.2.1:9");
+    EXPECT_EQ(status[1], QStringLiteral("Connecting to ") + address);
     EXPECT_EQ(status[2], ConnectionText::TimedOut);
     EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Alone);
 }
@@ -447,6 +450,79 @@ TEST(DuelConnection, APeerLostMidFrameLeavesAProgramThatDuelsAgain)
     bob.ctx.duel.setMyLP(4000);
     bob.ctx.sender.SendToOpponent(QStringLiteral("nl~4000"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ann.ctx.duel.OppLP() == 4000; }, 5000));
+}
+
+TEST(DuelConnection, APeerThatNeverGreetsIsToldApartFromADuellist)
+{
+    // As the client: a port that accepts and says nothing.
+    {
+        Duellist ann(QStringLiteral("Ann"));
+        ann.ctx.connection.setHandshakeWait(50);
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+        QStringList status;
+        QObject::connect(&ann.ctx.connection, &DuelConnection::connectStatusChanged,
+                         [&](const QString &text) { status.append(text); });
+        ann.ctx.session.ports.host = silent.serverPort();
+        ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, false));
+        ASSERT_TRUE(ann.waitForLine(QStringLiteral("<Game> ") + ConnectionText::NotTavlora));
+        EXPECT_EQ(status.last(), ConnectionText::NotTavlora);
+        EXPECT_FALSE(ann.ctx.session.opponentConnected());
+    }
+    // As the host: a caller that says nothing.
+    {
+        Duellist ann(QStringLiteral("Ann"));
+        ann.ctx.connection.setHandshakeWait(50);
+        ASSERT_TRUE(ann.ctx.connection.Listen(false));
+        QTcpSocket caller;
+        caller.connectToHost(QHostAddress::LocalHost, ann.ctx.session.opponentServerPort());
+        ASSERT_TRUE(ann.waitForLine(QStringLiteral("<Game> ") + ConnectionText::NotTavlora));
+        EXPECT_FALSE(ann.ctx.session.opponentConnected());
+    }
+    // Two duellists greet each other in time and stay.
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    ann.ctx.connection.setHandshakeWait(50);
+    bob.ctx.connection.setHandshakeWait(50);
+    connectDuel(ann, bob);
+    QTest::qWait(150);
+    EXPECT_TRUE(ann.ctx.session.opponentConnected());
+    EXPECT_TRUE(bob.ctx.session.opponentConnected());
+    EXPECT_FALSE(ann.logged(QStringLiteral("<Game> ") + ConnectionText::NotTavlora));
+}
+
+TEST(DuelConnection, AQuickStartReadsInTheLogWhyItCouldNotConnect)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    ann.ctx.connection.setStatusInLog(true);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(taken.serverPort());
+    taken.close(); // nobody listens there any more
+    ASSERT_TRUE(ann.ctx.connection.Connect(address, false, false));
+    EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> ") + ConnectionText::refused(address)));
+    EXPECT_TRUE(ann.logged(QStringLiteral("<Game> Connecting to ") + address));
+    EXPECT_EQ(ann.ctx.session.mode(), ConnectionMode::Alone);
+
+    ASSERT_TRUE(ann.ctx.connection.Connect(QStringLiteral("no-such-host.invalid"), false, false));
+    EXPECT_TRUE(
+        ann.waitForLine(QStringLiteral("<Game> ") +
+                        ConnectionText::noSuchHost(QStringLiteral("no-such-host.invalid"))));
+}
+
+TEST(DuelConnection, AWatcherPortInUseIsSaidWhenListening)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    QTcpServer other; // another program holds the watcher port
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    ann.ctx.session.ports.watcher = other.serverPort();
+    QString status;
+    QObject::connect(&ann.ctx.connection, &DuelConnection::listenStatusChanged,
+                     [&](const QString &text) { status = text; });
+    ASSERT_TRUE(ann.ctx.connection.Listen(false));
+    EXPECT_TRUE(status.startsWith(ConnectionText::Listening + QStringLiteral("\r\n")));
+    EXPECT_TRUE(status.contains(
+        QStringLiteral("Watchers cannot connect: port %1 is in use").arg(other.serverPort())));
 }
 
 TEST(DuelConnection, AddressesTakeAPortInEveryForm)

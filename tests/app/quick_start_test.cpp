@@ -248,9 +248,13 @@ TEST(QuickStartApply, ATakenPortIsReported)
     QuickStart options;
     options.role = Role::Host;
     options.listenPort = taken.serverPort();
+    QString status;
+    QObject::connect(&program.ctx->connection, &DuelConnection::listenStatusChanged,
+                     [&](const QString &text) { status = text; });
     const QString line =
         applyQuickStart(*program.ctx, options, program.path(QStringLiteral("decks/starter.dek")));
-    EXPECT_TRUE(
-        line.startsWith(QStringLiteral("--listen: port ") + QString::number(taken.serverPort())))
-        << line.toStdString();
+    EXPECT_TRUE(line.isEmpty()) << line.toStdString(); // the status says it
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Port ") + QString::number(taken.serverPort()) +
+                                  QStringLiteral(" is in use")))
+        << status.toStdString();
 }

@@ -1,8 +1,10 @@
 #include "net/dispatcher.h"
 #include "net/frame.h"
 #include "net/session.h"
+#include "support/test_support.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -146,8 +148,10 @@ TEST(Session, HostClientAndWatcherExchangeFramesOverLoopback)
 
 TEST(Session, AConnectionThatNeverComesTimesOutToAlone)
 {
+    const test::SilentPort silent;
+    ASSERT_NE(silent.port(), 0);
     Session client;
-    client.ports = SessionPorts{1, 0}; // nothing listens on port 1
+    client.ports = SessionPorts{silent.port(), 0};
     client.setConnectTickInterval(20);
     QSignalSpy timedOut(&client, &Session::connectTimedOut);
     QSignalSpy ticks(&client, &Session::connectTick);
@@ -157,4 +161,41 @@ TEST(Session, AConnectionThatNeverComesTimesOutToAlone)
     EXPECT_EQ(client.mode(), ConnectionMode::Alone);
     EXPECT_FALSE(client.connectPending());
     EXPECT_FALSE(client.opponentConnected());
+}
+
+namespace {
+// A port nobody listens on: taken from the system and given back.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+} // namespace
+
+TEST(Session, AnAttemptTheSystemTurnsDownEndsAtOnceAndSaysWhy)
+{
+    const QString refusedAt = QStringLiteral("127.0.0.1:") + QString::number(closedPort());
+    const struct {
+        bool watch;
+        QString address;
+        ConnectFailure why;
+    } cases[] = {
+        {false, refusedAt, ConnectFailure::Refused},
+        {true, refusedAt, ConnectFailure::Refused},
+        {false, QStringLiteral("no-such-host.invalid"), ConnectFailure::NoSuchHost},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + (c.watch ? " (watching)" : ""));
+        Session session;
+        session.ports = SessionPorts{0, 0};
+        QSignalSpy failed(&session, &Session::connectFailed);
+        QSignalSpy timedOut(&session, &Session::connectTimedOut);
+        ASSERT_TRUE(c.watch ? session.watch(c.address) : session.connectTo(c.address));
+        ASSERT_TRUE(failed.wait(5000));
+        EXPECT_EQ(failed.first().first().value<ConnectFailure>(), c.why);
+        EXPECT_EQ(session.mode(), ConnectionMode::Alone);
+        EXPECT_FALSE(session.connectPending());
+        EXPECT_EQ(timedOut.count(), 0);
+    }
 }

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tavlora::test {
 
 void ScriptedPrompt::showMessage(const QString &text, const QString &caption)
@@ -260,6 +265,30 @@ void watch(Duellist &watcher, Duellist &duellist)
     watcher.ctx.session.ports.watcher = duellist.ctx.session.watcherServerPort();
     ASSERT_TRUE(watcher.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
     ASSERT_TRUE(duellist.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
+}
+
+SilentPort::SilentPort()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    // A queue of one, filled by a caller that is never taken.
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        ::listen(m_listener, 0) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return;
+    m_caller = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(m_caller, reinterpret_cast<sockaddr *>(&address), size) == 0)
+        m_port = ntohs(address.sin_port);
+}
+
+SilentPort::~SilentPort()
+{
+    for (const int fd : {m_caller, m_listener})
+        if (fd >= 0)
+            ::close(fd);
 }
 
 bool waitForMirror(const Duellist &side, int n, const QString &caption)

@@ -150,6 +150,23 @@ void watch(Duellist &watcher, Duellist &duellist);
 // The mirror of card n on the other side has settled.
 bool waitForMirror(const Duellist &side, int n, const QString &caption);
 
+// A local port that takes no more callers: the queue of its listening socket is full, so a
+// connection attempt to it neither succeeds nor fails until the system gives up, as with an
+// address where nobody answers.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort &) = delete;
+    SilentPort &operator=(const SilentPort &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_caller = -1;
+    quint16 m_port = 0;
+};
+
 // A card record with only a name and a table number, for zone tests.
 CardRecord cardNamed(const QString &name, int tableNo = 0);
 // The names of the draw pile's entries 1.., in order.
