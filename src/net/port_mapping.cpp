@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include <arpa/inet.h>
 #include <sys/select.h>
@@ -292,7 +293,8 @@ bool isPublicRouterAddress(const QHostAddress &address)
 namespace detail {
 
 // Owns one protocol on its own thread and remembers what it mapped, so a removal queued behind
-// a request removes whatever that request made.
+// a request removes whatever that request made. A request the mapper no longer wants stops at
+// its next step instead of mapping on for nothing.
 class RouterWorker : public QObject {
     Q_OBJECT
 public:
@@ -307,6 +309,8 @@ public:
         m_lanAddress = lanAddress;
         if (const RouterReply found = m_router->discover(); found.status != RouterReply::Status::Ok)
             return emit answered(generation, failedState(found), 0);
+        if (cancelled(generation))
+            return;
         const RouterReply external = m_router->externalAddress();
         if (external.status != RouterReply::Status::Ok)
             return emit answered(generation, failedState(external), 0);
@@ -329,13 +333,26 @@ public:
             mapAll(generation, leaseSeconds);
     }
 
-    void removeAll()
+    // Removes what this protocol mapped, except the forwardings `keep` holds: one router often
+    // serves both protocols, and a port both mapped there is one forwarding, the winner's. Those
+    // are still removed by the next removal without `keep` (a stop), which also undoes one this
+    // protocol's running call makes after the winner's own removal.
+    void removeAll(const PortMapState &keep = {})
     {
-        for (const auto &[port, external] : std::as_const(m_mapped))
-            if (external != 0)
-                m_router->unmap(port, external);
-        m_mapped.clear();
+        const bool shared =
+            keep.kind == PortMapState::Kind::Mapped && keep.externalAddress == m_address;
+        QList<QPair<quint16, quint16>> kept;
+        for (const auto &mapping : std::as_const(m_mapped)) {
+            if (shared && keep.externalPorts.contains(mapping.second))
+                kept.append(mapping);
+            else if (mapping.second != 0)
+                m_router->unmap(mapping.first, mapping.second);
+        }
+        m_mapped = kept;
     }
+
+    // Called from the mapper's thread: requests up to this generation are no longer wanted.
+    void cancel(quint64 generation) { m_cancelled = generation; }
 
 signals:
     void answered(quint64 generation, const tavlora::PortMapState &result, int leaseSeconds);
@@ -349,6 +366,8 @@ private:
         state.externalAddress = m_address;
         std::optional<int> granted;
         for (auto &[port, external] : m_mapped) {
+            if (cancelled(generation))
+                return;
             const RouterReply reply = m_router->map(port, m_lanAddress, leaseSeconds);
             if (reply.status != RouterReply::Status::Ok) {
                 removeAll();
@@ -362,7 +381,10 @@ private:
         emit answered(generation, state, granted.value_or(0));
     }
 
+    bool cancelled(quint64 generation) const { return generation <= m_cancelled; }
+
     std::unique_ptr<RouterProtocol> m_router;
+    std::atomic<quint64> m_cancelled{0};
     QHostAddress m_lanAddress;
     QHostAddress m_address;
     QList<QPair<quint16, quint16>> m_mapped; // private port, external port (0: not yet mapped)
@@ -462,7 +484,8 @@ void PortMapper::answered(int index, quint64 generation, const PortMapState &res
         m_winner = index;
         m_giveUp.stop();
         detail::RouterWorker *loser = m_sides[static_cast<size_t>(1 - index)].worker;
-        QMetaObject::invokeMethod(loser, [loser] { loser->removeAll(); });
+        loser->cancel(m_generation);
+        QMetaObject::invokeMethod(loser, [loser, result] { loser->removeAll(result); });
     }
     PortMapState mapped = result;
     mapped.protocol = index == 0 ? MappingProtocol::Upnp : MappingProtocol::NatPmp;
@@ -497,6 +520,8 @@ void PortMapper::finish(PortMapState state)
 {
     m_giveUp.stop();
     m_renew.stop();
+    for (Side &side : m_sides)
+        side.worker->cancel(m_generation);
     ++m_generation;
     m_winner = -1;
     // Queued behind any request still running, so what that request maps is removed too.

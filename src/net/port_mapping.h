@@ -117,13 +117,13 @@ private:
     // What to tell the user when no side mapped: the most telling failure.
     PortMapState worstAnswer() const;
     void finish(PortMapState state);
-    void removeAll();
     void setState(PortMapState state);
 
     PortMapperTimes m_times;
     std::array<Side, 2> m_sides;
     PortMapState m_state;
-    quint64 m_generation = 0;
+    quint64 m_generation =
+        1; // a worker's requests up to its cancelled one (0 at first) are dropped
     int m_winner = -1;
     QTimer m_giveUp;
     QTimer m_renew;

@@ -26,11 +26,13 @@ struct RouterScript {
     quint16 refusedPort = 0; // map refuses this port
     quint16 portShift = 0;   // the router opens port + portShift
     bool gated = false;      // discover waits until the test opens the gate
+    bool mapGated = false;   // map waits until the test opens the gate
     QSemaphore gate;
 
     std::mutex lock;
     QSet<quint16> mapped; // external ports
     int mapCalls = 0;
+    int unmapCalls = 0;
 
     QSet<quint16> live()
     {
@@ -42,12 +44,20 @@ struct RouterScript {
         std::scoped_lock hold(lock);
         return mapCalls;
     }
+    int unmaps()
+    {
+        std::scoped_lock hold(lock);
+        return unmapCalls;
+    }
 };
 
+// `table` is the router's table of mappings: two protocols served by one router share one.
 class ScriptedRouter final : public RouterProtocol {
 public:
-    explicit ScriptedRouter(std::shared_ptr<RouterScript> script)
+    explicit ScriptedRouter(std::shared_ptr<RouterScript> script,
+                            std::shared_ptr<RouterScript> table = {})
         : m_script(std::move(script))
+        , m_table(table ? std::move(table) : m_script)
     {}
     RouterReply discover() override
     {
@@ -58,24 +68,31 @@ public:
     RouterReply externalAddress() override { return m_script->external; }
     RouterReply map(quint16 port, const QHostAddress &, int leaseSeconds) override
     {
-        std::scoped_lock hold(m_script->lock);
-        ++m_script->mapCalls;
+        {
+            std::scoped_lock hold(m_table->lock);
+            ++m_table->mapCalls;
+        }
+        if (m_script->mapGated)
+            m_script->gate.tryAcquire(1, 10000);
         if (port == m_script->refusedPort)
             return m_script->refusal;
         RouterReply reply;
         reply.externalPort = port + m_script->portShift;
         reply.leaseSeconds = leaseSeconds;
-        m_script->mapped.insert(reply.externalPort);
+        std::scoped_lock hold(m_table->lock);
+        m_table->mapped.insert(reply.externalPort);
         return reply;
     }
     void unmap(quint16, quint16 externalPort) override
     {
-        std::scoped_lock hold(m_script->lock);
-        m_script->mapped.remove(externalPort);
+        std::scoped_lock hold(m_table->lock);
+        ++m_table->unmapCalls;
+        m_table->mapped.remove(externalPort);
     }
 
 private:
     std::shared_ptr<RouterScript> m_script;
+    std::shared_ptr<RouterScript> m_table;
 };
 
 bool waitFor(const std::function<bool()> &condition)
@@ -118,6 +135,8 @@ protected:
     std::shared_ptr<RouterScript> upnp = std::make_shared<RouterScript>();
     std::shared_ptr<RouterScript> natPmp = std::make_shared<RouterScript>();
 
+    void dropMapper() { m_mapper.reset(); }
+
 private:
     std::unique_ptr<PortMapper> m_mapper;
 };
@@ -131,12 +150,15 @@ TEST_F(PortMapperTest, TheFirstProtocolToMapWinsAndTheOthersMappingsAreRemoved)
         natPmp->portShift = 100; // NAT-PMP may open other ports than asked for
         RouterScript &winner = fast == MappingProtocol::Upnp ? *upnp : *natPmp;
         RouterScript &loser = fast == MappingProtocol::Upnp ? *natPmp : *upnp;
-        loser.gated = true;
+        winner.gated = true;
+        loser.mapGated = true;
         PortMapper mapper(std::make_unique<ScriptedRouter>(upnp),
                           std::make_unique<ScriptedRouter>(natPmp), fastTimes());
         QSignalSpy changes(&mapper, &PortMapper::stateChanged);
 
         mapper.start(Ports, QHostAddress("192.168.77.2"));
+        ASSERT_TRUE(waitFor([&] { return loser.calls() == 1; })); // the loser is mapping too
+        winner.gate.release();
         ASSERT_TRUE(waitFor([&] { return mapper.state().kind == Kind::Mapped; }));
         const PortMapState &state = mapper.state();
         EXPECT_EQ(state.protocol, fast);
@@ -148,7 +170,8 @@ TEST_F(PortMapperTest, TheFirstProtocolToMapWinsAndTheOthersMappingsAreRemoved)
         EXPECT_EQ(changes.at(0).at(0).value<PortMapState>().kind, Kind::Asking);
 
         loser.gate.release();
-        EXPECT_TRUE(waitFor([&] { return loser.calls() == 2 && loser.live().isEmpty(); }));
+        EXPECT_TRUE(waitFor([&] { return loser.unmaps() == 1 && loser.live().isEmpty(); }));
+        EXPECT_EQ(loser.calls(), 1); // it stopped at the port it was mapping
         EXPECT_EQ(winner.live().size(), 2);
         EXPECT_EQ(mapper.state().protocol, fast);
     }
@@ -166,18 +189,18 @@ TEST_F(PortMapperTest, NoRouterWhenNeitherAnswersInTime)
     silent->gated = true;
     PortMapperTimes times = fastTimes();
     times.giveUp = 100ms;
-    PortMapper slow(std::make_unique<ScriptedRouter>(silent),
-                    std::make_unique<ScriptedRouter>(silent), times);
+    auto slow = std::make_unique<PortMapper>(std::make_unique<ScriptedRouter>(silent),
+                                             std::make_unique<ScriptedRouter>(silent), times);
     QElapsedTimer clock;
     clock.start();
-    slow.start(Ports, {});
-    ASSERT_TRUE(waitFor([&] { return slow.state().kind == Kind::Failed; }));
+    slow->start(Ports, {});
+    ASSERT_TRUE(waitFor([&] { return slow->state().kind == Kind::Failed; }));
     EXPECT_LT(clock.elapsed(), 1500);
-    EXPECT_EQ(slow.state().failure, Failure::NoRouter);
+    EXPECT_EQ(slow->state().failure, Failure::NoRouter);
+    // Its late answer maps nothing.
     silent->gate.release(2);
-    // Its late answer maps nothing that stays, and reports nothing.
-    EXPECT_TRUE(waitFor([&] { return silent->calls() == 4 && silent->live().isEmpty(); }));
-    EXPECT_EQ(slow.state().kind, Kind::Failed);
+    slow.reset(); // waits for both protocols to finish
+    EXPECT_EQ(silent->calls(), 0);
 }
 
 TEST_F(PortMapperTest, ARefusalKeepsTheRoutersTextAndLeavesNothingMapped)
@@ -260,8 +283,14 @@ TEST_F(PortMapperTest, RenewsTheLeaseWhileMapped)
 
 TEST_F(PortMapperTest, StopRemovesTheWinnersMappingsAndALateAnswers)
 {
-    natPmp->gated = true;
-    startAndWaitFor(Kind::Mapped);
+    // NAT-PMP is still mapping when UPnP wins, and finishes after the stop.
+    upnp->gated = true;
+    natPmp->mapGated = true;
+    natPmp->portShift = 100;
+    mapper().start(Ports, {});
+    ASSERT_TRUE(waitFor([&] { return natPmp->calls() == 1; }));
+    upnp->gate.release();
+    ASSERT_TRUE(waitFor([&] { return mapper().state().kind == Kind::Mapped; }));
     ASSERT_EQ(upnp->live().size(), 2);
     QSignalSpy changes(&mapper(), &PortMapper::stateChanged);
     mapper().stop();
@@ -271,7 +300,7 @@ TEST_F(PortMapperTest, StopRemovesTheWinnersMappingsAndALateAnswers)
     EXPECT_TRUE(waitFor([&] { return upnp->live().isEmpty(); }));
 
     natPmp->gate.release();
-    EXPECT_TRUE(waitFor([&] { return natPmp->calls() == 2 && natPmp->live().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return natPmp->unmaps() == 1 && natPmp->live().isEmpty(); }));
     EXPECT_EQ(changes.count(), 1);
 }
 
@@ -286,12 +315,31 @@ TEST_F(PortMapperTest, StopWhileAskingLeavesNothingMapped)
     EXPECT_EQ(mapper().state().kind, Kind::Idle);
     upnp->gate.release();
     natPmp->gate.release();
-    EXPECT_TRUE(waitFor([&] {
-        return upnp->calls() == 2 && natPmp->calls() == 2 && upnp->live().isEmpty() &&
-               natPmp->live().isEmpty();
-    }));
+    dropMapper(); // waits for both protocols to finish
+    EXPECT_EQ(upnp->calls() + natPmp->calls(), 0);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(mapper().state().kind, Kind::Idle);
+}
+
+TEST_F(PortMapperTest, ALoserOnTheSameRouterLeavesTheWinnersForwardingAlone)
+{
+    // One router often serves both protocols, and the same port mapped by both is one forwarding.
+    upnp->mapGated = true;
+    natPmp->gated = true;
+    auto mapper =
+        std::make_unique<PortMapper>(std::make_unique<ScriptedRouter>(upnp, natPmp),
+                                     std::make_unique<ScriptedRouter>(natPmp), fastTimes());
+    mapper->start(Ports, {});
+    ASSERT_TRUE(waitFor([&] { return natPmp->calls() == 1; })); // UPnP is mapping its first port
+    natPmp->gate.release();
+    ASSERT_TRUE(waitFor([&] { return mapper->state().kind == Kind::Mapped; }));
+    EXPECT_EQ(mapper->state().protocol, MappingProtocol::NatPmp);
+    upnp->gate.release();
+    mapper.reset(); // waits for both protocols to finish
+    std::scoped_lock hold(natPmp->lock);
+    EXPECT_EQ(natPmp->mapCalls, 1 + Ports.size()); // the loser stopped after its running call
+    // Both removed the forwarding at the end, the loser after its own call made it again.
+    EXPECT_EQ(natPmp->unmapCalls, 1 + Ports.size());
+    EXPECT_TRUE(natPmp->mapped.isEmpty());
 }
 
 TEST_F(PortMapperTest, DestroyingTheMapperRemovesItsMappings)
