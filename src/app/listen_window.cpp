@@ -29,11 +29,15 @@ ListenWindow::ListenWindow(AppContext &ctx, QWidget *mainWindow)
     address->addWidget(addLabel("Label1", QStringLiteral("Your IP:")));
     address->addWidget(addAddressBox(), 1);
 
+    // Advice to open the two ports, never to turn a firewall off.
     QLabel *howTo = addLabel(
         "Label2", QStringLiteral("Just give the person who wants to connect to you your ip. Then "
                                  "press listen. Once they connect the game will start. You must "
-                                 "be listening BEFORE they try to connect. Make sure to turn all "
-                                 "firewalls off!"));
+                                 "be listening BEFORE they try to connect. Your firewall and "
+                                 "router must let them in: allow TCP ports %1 and %2, or forward "
+                                 "them to this machine.")
+                      .arg(ctx.session.ports.host)
+                      .arg(ctx.session.ports.watcher));
     howTo->setWordWrap(true);
     QLabel *note = addLabel(
         "Label4", QStringLiteral("Note: Your cards will appear in the bottom playing field"));
