@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 
 #include <string_view>
@@ -323,10 +322,7 @@ TEST(ConnectionWindows, ConnectShowsWhyAnAttemptFails)
     EXPECT_TRUE(d.ctx.settings.ReadSetting(QStringLiteral("lastaddress")).isEmpty());
 
     // A port nobody listens on is refused at once.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QString refused = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(test::freePort());
     oct1->setText(refused);
     d.in<QPushButton>(d.connectWindow(), "Command1")->click();
     ASSERT_TRUE(QTest::qWaitFor(

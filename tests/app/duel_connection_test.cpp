@@ -495,10 +495,7 @@ TEST(DuelConnection, AQuickStartReadsInTheLogWhyItCouldNotConnect)
 {
     Duellist ann(QStringLiteral("Ann"));
     ann.ctx.connection.setStatusInLog(true);
-    QTcpServer taken;
-    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
-    const QString address = QStringLiteral("127.0.0.1:") + QString::number(taken.serverPort());
-    taken.close(); // nobody listens there any more
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(freePort());
     ASSERT_TRUE(ann.ctx.connection.Connect(address, false, false));
     EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> ") + ConnectionText::refused(address)));
     EXPECT_TRUE(ann.logged(QStringLiteral("<Game> Connecting to ") + address));

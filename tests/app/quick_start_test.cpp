@@ -22,13 +22,6 @@ QuickStartParse parse(QStringList arguments)
     return parseQuickStart(arguments);
 }
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 } // namespace
 
 TEST(QuickStartParse, TakesItsOptionsAndLeavesTheRest)
@@ -217,8 +210,8 @@ TEST(QuickStartApply, ListensWithTheDeckAndAsksNothing)
 
     QuickStart options;
     options.role = Role::Host;
-    options.listenPort = freePort();
-    options.watcherPort = freePort();
+    options.listenPort = test::freePort();
+    options.watcherPort = test::freePort();
     options.name = QStringLiteral("Cy");
     const QString deck = program.path(QStringLiteral("decks/starter.dek"));
     EXPECT_EQ(applyQuickStart(ctx, options, deck), QString());

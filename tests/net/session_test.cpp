@@ -4,7 +4,6 @@
 #include "support/test_support.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -163,19 +162,9 @@ TEST(Session, AConnectionThatNeverComesTimesOutToAlone)
     EXPECT_FALSE(client.opponentConnected());
 }
 
-namespace {
-// A port nobody listens on: taken from the system and given back.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-} // namespace
-
 TEST(Session, AnAttemptTheSystemTurnsDownEndsAtOnceAndSaysWhy)
 {
-    const QString refusedAt = QStringLiteral("127.0.0.1:") + QString::number(closedPort());
+    const QString refusedAt = QStringLiteral("127.0.0.1:") + QString::number(test::freePort());
     const struct {
         bool watch;
         QString address;

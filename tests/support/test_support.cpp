@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
 
@@ -265,6 +266,13 @@ void watch(Duellist &watcher, Duellist &duellist)
     watcher.ctx.session.ports.watcher = duellist.ctx.session.watcherServerPort();
     ASSERT_TRUE(watcher.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, true));
     ASSERT_TRUE(duellist.waitForLine(QStringLiteral("<Game> A Watcher has Connected!")));
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
 }
 
 SilentPort::SilentPort()

@@ -150,6 +150,9 @@ void watch(Duellist &watcher, Duellist &duellist);
 // The mirror of card n on the other side has settled.
 bool waitForMirror(const Duellist &side, int n, const QString &caption);
 
+// A local port nobody listens on: taken from the system and given back.
+quint16 freePort();
+
 // A local port that takes no more callers: the queue of its listening socket is full, so a
 // connection attempt to it neither succeeds nor fails until the system gives up, as with an
 // address where nobody answers.
