@@ -198,6 +198,9 @@ QByteArray readFile(const QString &path)
 
 std::unique_ptr<QTcpSocket> connectOpponent(AppContext &ctx)
 {
+    // The raw peer says only what its test scripts, a greeting included, however long the test
+    // takes (a sanitized build takes its time).
+    ctx.connection.setHandshakeWait(3600 * 1000);
     ctx.session.ports = SessionPorts{0, 0};
     if (!ctx.session.listen())
         return nullptr;
