@@ -60,6 +60,9 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
             if (settings.ReadSetting(key).isEmpty())
                 settings.WriteSetting(key, QString::number(port));
     });
+    connection.setRouterAccess(services.portMappers, [this] {
+        return settings.ReadSetting(QStringLiteral("routermap")) != u"0";
+    });
     connect(&log, &DuelLog::openUrlRequested, this,
             [this](const QString &address) { openWebAddress(this->services.urls, address); });
 

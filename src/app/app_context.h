@@ -43,6 +43,8 @@ public:
         UrlOpener *urls = nullptr;
         // Where messages go; the session when none is given (tests record instead).
         MessageSender *sender = nullptr;
+        // Makes what asks the home router to open the ports at Listen; none asks no router.
+        PortMapperFactory portMappers = {};
     };
 
     AppContext(const QString &programDir, Services services, QObject *parent = nullptr);

@@ -68,6 +68,7 @@ void DuelStartWindow::fitSize()
 void DuelStartWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
+        showPorts();
         applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, m_section, m_captions);
         m_address->setText(m_ctx.session.localAddress());
     }
@@ -95,9 +96,7 @@ ConnectWindow::ConnectWindow(AppContext &ctx, QWidget *mainWindow)
     m_check1 = new QCheckBox(QStringLiteral("Log Duel"), this);
     m_check1->setObjectName(QStringLiteral("Check1"));
     // The port a watcher calls is the one this program's duellists listen on.
-    m_check2 = new QCheckBox(
-        QStringLiteral("Im Just Watching this Duel. (Port %1)").arg(ctx.session.ports.watcher),
-        this);
+    m_check2 = new QCheckBox(this);
     m_check2->setObjectName(QStringLiteral("Check2"));
     auto *connectButton = new QPushButton(QStringLiteral("Connect"), this);
     connectButton->setObjectName(QStringLiteral("Command1"));
@@ -120,11 +119,18 @@ ConnectWindow::ConnectWindow(AppContext &ctx, QWidget *mainWindow)
     column->addWidget(m_check2);
     column->addLayout(buttons);
     column->addWidget(m_status);
+    showPorts();
     fitSize();
 
     connect(connectButton, &QPushButton::clicked, this, &ConnectWindow::connectToHost);
     connect(m_oct1, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
     connect(&ctx.connection, &DuelConnection::connectStatusChanged, m_status, &QLabel::setText);
+}
+
+void ConnectWindow::showPorts()
+{
+    m_check2->setText(
+        QStringLiteral("Im Just Watching this Duel. (Port %1)").arg(m_ctx.session.ports.watcher));
 }
 
 void ConnectWindow::connectToHost()

@@ -31,6 +31,9 @@ protected:
     virtual void closeStep() = 0;
     // Fixes the size to what the layout needs.
     void fitSize();
+    // The captions that name a port, set afresh each time the window opens (the ports can be
+    // changed in the settings window); a language file's own caption still wins.
+    virtual void showPorts() {}
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -55,6 +58,7 @@ public:
 
 protected:
     void closeStep() override;
+    void showPorts() override;
 
 private:
     QLineEdit *m_oct1 = nullptr;

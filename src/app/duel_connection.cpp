@@ -88,7 +88,18 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     m_handshakeWait.setSingleShot(true);
     m_handshakeWait.setInterval(HandshakeWaitMs);
     connect(&m_handshakeWait, &QTimer::timeout, this, &DuelConnection::handshakeMissing);
+    connect(&m_routerPorts, &RouterPorts::textChanged, this, [this](const QString &text) {
+        if (m_statusInLog && !text.isEmpty())
+            m_play.log.AddToLog(text, Game, false);
+        emit addressChanged(text);
+    });
     m_play.commands.setEnabled(cmd::SendWatcherAway, false);
+}
+
+void DuelConnection::setRouterAccess(PortMapperFactory factory, std::function<bool()> askRouter)
+{
+    m_routerPorts.setFactory(std::move(factory));
+    m_askRouter = std::move(askRouter);
 }
 
 bool DuelConnection::mayOpen(ConnectionWindow window)
@@ -121,6 +132,7 @@ bool DuelConnection::Listen(bool logDuel)
     renumberDeck(m_play.table, false);
     SetWatchMode(false);
     if (!m_session.listen()) {
+        m_routerPorts.close();
         setListenStatus(QStringLiteral("Port %1 is in use: %2")
                             .arg(m_session.ports.host)
                             .arg(m_session.lastError()));
@@ -132,6 +144,10 @@ bool DuelConnection::Listen(bool logDuel)
             QStringLiteral("\r\n") +
             ConnectionText::watcherPortTaken(m_session.ports.watcher, m_session.watcherPortError());
     setListenStatus(status);
+    // Only the ports this program holds are forwarded to it.
+    m_routerPorts.open(m_session.opponentServerPort(),
+                       m_session.watcherPortOpen() ? m_session.watcherServerPort() : 0,
+                       !m_askRouter || m_askRouter());
     return true;
 }
 
@@ -140,6 +156,7 @@ void DuelConnection::stopListening(bool windowClosed)
     if (m_session.opponentConnected())
         return; // the duel has begun: the window only hides
     m_session.stop();
+    m_routerPorts.close();
     if (windowClosed)
         m_play.commands.setEnabled(cmd::GamePlay, true);
     setListenStatus(windowClosed ? ConnectionText::QuitListen : ConnectionText::QuitListening);
@@ -165,6 +182,7 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
     setConnectStatus(QStringLiteral("Connecting to ") + address);
     openLog(logDuel);
     m_session.setMode(ConnectionMode::Client);
+    m_routerPorts.close();
     renumberDeck(m_play.table, true);
     if (watch) {
         SetWatchMode(true);
@@ -309,6 +327,8 @@ void DuelConnection::opponentConnected()
 void DuelConnection::opponentDisconnected()
 {
     m_handshakeWait.stop();
+    // The duel is over: the router closes the ports again.
+    m_routerPorts.close();
     m_play.log.AddToLog(ConnectionText::Disconnected, Game, true);
     if (m_logFile.DuelLogging) {
         m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);

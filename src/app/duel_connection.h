@@ -2,6 +2,7 @@
 
 #include "net/protocol.h"
 
+#include "app/router_ports.h"
 #include "net/frame_reader.h"
 #include "net/session.h"
 
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 namespace tavlora {
 
@@ -101,6 +104,12 @@ public:
 
     // A quick start shows no connection window: the status lines go to the log as well.
     void setStatusInLog(bool inLog) { m_statusInLog = inLog; }
+    // How Listen reaches the home router: the mapper's maker (none: no router is ever asked) and
+    // whether the player lets it ask.
+    void setRouterAccess(PortMapperFactory factory, std::function<bool()> askRouter);
+    // While listening: the address to give the opponent, else empty (the listen window's Copy).
+    const QString &addressToGive() const { return m_routerPorts.address(); }
+
     // Tests wait less for the handshake.
     void setHandshakeWait(int milliseconds) { m_handshakeWait.setInterval(milliseconds); }
 
@@ -123,6 +132,9 @@ public:
 signals:
     // The listen window's status line.
     void listenStatusChanged(const QString &text);
+    // The listen window's line on reaching this machine from the internet: the address to give,
+    // or why there is none. Empty once listening ends.
+    void addressChanged(const QString &text);
     // The connect window's status line.
     void connectStatusChanged(const QString &text);
     // A duel (or watching) began: the connect and listen windows hide.
@@ -175,6 +187,8 @@ private:
     QString m_address;
     // Runs from the connection until the opponent's handshake.
     QTimer m_handshakeWait;
+    RouterPorts m_routerPorts;
+    std::function<bool()> m_askRouter;
 };
 
 } // namespace tavlora

@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,11 +36,10 @@ ListenWindow::ListenWindow(AppContext &ctx, QWidget *mainWindow)
         "Label2", QStringLiteral("Just give the person who wants to connect to you your ip. Then "
                                  "press listen. Once they connect the game will start. You must "
                                  "be listening BEFORE they try to connect. Your firewall and "
-                                 "router must let them in: allow TCP ports %1 and %2, or forward "
-                                 "them to this machine.")
-                      .arg(ctx.session.ports.host)
-                      .arg(ctx.session.ports.watcher));
+                                 "router must let them in: allow the two TCP ports below, or "
+                                 "forward them to this machine."));
     howTo->setWordWrap(true);
+    m_ports = addLabel("ports", QString());
     QLabel *note = addLabel(
         "Label4", QStringLiteral("Note: Your cards will appear in the bottom playing field"));
     note->setWordWrap(true);
@@ -64,6 +65,19 @@ ListenWindow::ListenWindow(AppContext &ctx, QWidget *mainWindow)
     m_status->setFrameShape(QFrame::StyledPanel);
     m_status->setMinimumHeight(m_status->fontMetrics().height() + 6);
 
+    // How the internet reaches this machine: the router's answer, and the address to give.
+    m_reach = new QLabel(this);
+    m_reach->setObjectName(QStringLiteral("reach"));
+    m_reach->setWordWrap(true);
+    m_reach->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *copyButton = new QPushButton(QStringLiteral("Copy"), this);
+    copyButton->setObjectName(QStringLiteral("copyaddress"));
+    copyButton->setToolTip(QStringLiteral("Copy the address to give your opponent"));
+    copyButton->setEnabled(false);
+    auto *reach = new QHBoxLayout;
+    reach->addWidget(m_reach, 1);
+    reach->addWidget(copyButton, 0, Qt::AlignTop);
+
     m_label6 = addLabel("Label6", QStringLiteral("If you have people trouble connecting to you. "
                                                  "The Game may be giving you the wrong IP. Click "
                                                  "Here to open up a web browser and see if you "
@@ -78,22 +92,42 @@ ListenWindow::ListenWindow(AppContext &ctx, QWidget *mainWindow)
     auto *column = new QVBoxLayout(this);
     column->addLayout(address);
     column->addWidget(howTo);
+    column->addWidget(m_ports);
     column->addWidget(note);
     column->addLayout(buttons);
     column->addWidget(m_status);
+    column->addLayout(reach);
     column->addWidget(m_label6);
+    showPorts();
     fitSize();
+    // The line and its button together are as wide as the other captions.
+    m_reach->setMinimumWidth(m_reach->minimumWidth() - copyButton->sizeHint().width() -
+                             reach->spacing());
 
     connect(listenButton, &QPushButton::clicked, this,
             [this] { m_ctx.connection.Listen(m_check1->isChecked()); });
     connect(stopButton, &QPushButton::clicked, this,
             [this] { m_ctx.connection.stopListening(false); });
     connect(&ctx.connection, &DuelConnection::listenStatusChanged, m_status, &QLabel::setText);
+    connect(&ctx.connection, &DuelConnection::addressChanged, this,
+            [this, copyButton](const QString &text) {
+                m_reach->setText(text);
+                copyButton->setEnabled(!m_ctx.connection.addressToGive().isEmpty());
+            });
+    connect(copyButton, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_ctx.connection.addressToGive()); });
 }
 
 void ListenWindow::closeStep()
 {
     m_ctx.connection.stopListening(true);
+}
+
+void ListenWindow::showPorts()
+{
+    m_ports->setText(QStringLiteral("Duel port: %1    Watcher port: %2")
+                         .arg(m_ctx.session.ports.host)
+                         .arg(m_ctx.session.ports.watcher));
 }
 
 bool ListenWindow::eventFilter(QObject *watched, QEvent *event)

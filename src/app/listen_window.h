@@ -7,7 +7,8 @@ class QLabel;
 
 namespace tavlora {
 
-// listenwindow: the host's window. Listen, Stop Listening, "Log Duel" and the listening status.
+// listenwindow: the host's window. Listen, Stop Listening, "Log Duel", the listening status and,
+// while listening, the address to give the opponent with a button that copies it.
 class ListenWindow : public DuelStartWindow {
     Q_OBJECT
 public:
@@ -15,6 +16,7 @@ public:
 
 protected:
     void closeStep() override;
+    void showPorts() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -22,6 +24,8 @@ private:
     QLabel *m_label5 = nullptr;
     QLabel *m_label6 = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_ports = nullptr;
+    QLabel *m_reach = nullptr;
 };
 
 } // namespace tavlora

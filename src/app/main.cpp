@@ -189,7 +189,8 @@ int main(int argc, char **argv)
     MtRandomSource random(std::random_device{}());
     DesktopUrlOpener urls;
     NetworkPageLoader browser;
-    AppContext ctx(folder.path, {&prompt, &clock, &random, &urls});
+    AppContext ctx(folder.path, {&prompt, &clock, &random, &urls, nullptr,
+                                 [] { return std::make_unique<PortMapper>(); }});
     const QuickStartDeck deck = findQuickStartDeck(
         quick.options, folder.path, ctx.settings.ReadSetting(QStringLiteral("lastdeck")),
         QDir::currentPath());
@@ -210,6 +211,10 @@ int main(int argc, char **argv)
         ctx.connection.setStatusInLog(true);
         QObject::connect(&ctx.connection, &DuelConnection::listenStatusChanged, &printLine);
         QObject::connect(&ctx.connection, &DuelConnection::connectStatusChanged, &printLine);
+        QObject::connect(&ctx.connection, &DuelConnection::addressChanged, [](const QString &line) {
+            if (!line.isEmpty())
+                printLine(line);
+        });
         QObject::connect(&ctx.duel, &DuelState::opponentNameChanged, [](const QString &name) {
             printLine(QStringLiteral("Your Opponent is ") + name);
         });

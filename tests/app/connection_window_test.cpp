@@ -81,8 +81,9 @@ TEST(ConnectionWindows, ShowEveryControlWithItsCaption)
         {"listenwindow", "Label2",
          "Just give the person who wants to connect to you your ip. Then press listen. Once they "
          "connect the game will start. You must be listening BEFORE they try to connect. Your "
-         "firewall and router must let them in: allow TCP ports 7238 and 7239, or forward them to "
+         "firewall and router must let them in: allow the two TCP ports below, or forward them to "
          "this machine."},
+        {"listenwindow", "ports", "Duel port: 7238    Watcher port: 7239"},
         {"listenwindow", "Label4", "Note: Your cards will appear in the bottom playing field"},
         {"listenwindow", "Label5", "Log Duel"},
         {"listenwindow", "Command1", "Listen"},
