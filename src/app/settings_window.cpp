@@ -176,12 +176,20 @@ void SettingsWindow::browseLanguage()
 
 void SettingsWindow::saveAndExit()
 {
-    const SettingsChoice choice{m_text1->text(), m_text2->text(), m_slider->value(),
-                                m_text3->text(), m_allowWatchers->isChecked()};
-    const SettingsSaveResult result =
-        saveSettings(choice, {m_ctx.user, m_ctx.preferences.WallpaperPath,
-                              m_ctx.preferences.ChatAlpha, m_ctx.preferences.LanguageName,
-                              m_ctx.settings, m_ctx.session.opponentConnected()});
+    SettingsChoice choice;
+    choice.name = m_text1->text();
+    choice.wallpaper = m_text2->text();
+    choice.chatAlpha = m_slider->value();
+    choice.language = m_text3->text();
+    choice.allowWatchers = m_allowWatchers->isChecked();
+    const SettingsSaveResult result = saveSettings(
+        choice, {m_ctx.user, m_ctx.preferences.WallpaperPath, m_ctx.preferences.ChatAlpha,
+                 m_ctx.preferences.LanguageName, m_ctx.session.ports, m_ctx.settings,
+                 m_ctx.session.opponentConnected()});
+    if (result.outcome == SettingsOutcome::PortsEqual) {
+        m_ctx.notifier.ShowMessage(SettingsText::PortsEqual);
+        return;
+    }
     if (result.outcome == SettingsOutcome::InvalidName) {
         m_ctx.notifier.ShowMessage(SettingsText::InvalidName);
         return;
