@@ -1,10 +1,18 @@
 #include "settings_rules.h"
 
+#include "net/session.h"
 #include "textio/file_util.h"
 
 #include <algorithm>
 
 namespace tavlora {
+
+namespace {
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
 
 int clampChatAlpha(int value)
 {
@@ -16,6 +24,11 @@ bool watchersAllowedSetting(const Settings &settings)
     return settings.ReadSetting(AllowWatchersKey) != u"0";
 }
 
+bool routerMapSetting(const Settings &settings)
+{
+    return settings.ReadSetting(RouterMapKey) != u"0";
+}
+
 bool isRealUserName(const QString &name)
 {
     const QString trimmed = trimBlanks(name);
@@ -25,6 +38,13 @@ bool isRealUserName(const QString &name)
 SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarget &target)
 {
     SettingsSaveResult result;
+    const quint16 duelPort = choice.duelPort.value_or(target.ports.host);
+    const quint16 watcherPort = choice.watcherPort.value_or(target.ports.watcher);
+    // 0 lets the system choose, so two of them never clash.
+    if (duelPort == watcherPort && duelPort != 0) {
+        result.outcome = SettingsOutcome::PortsEqual;
+        return result;
+    }
     // Stars mark a name as verified when shown, so a stored name may carry them.
     const QString name = trimBlanks(QString(choice.name).remove(u'*'));
     if (!IsPlainText(name))
@@ -51,8 +71,15 @@ SettingsSaveResult saveSettings(const SettingsChoice &choice, const SettingsTarg
     s.WriteSetting(QStringLiteral("wallpaper"), choice.wallpaper);
     s.WriteSetting(QStringLiteral("chattrans"), QString::number(target.chatAlpha));
     s.WriteSetting(QStringLiteral("lang"), choice.language);
-    s.WriteSetting(AllowWatchersKey,
-                   choice.allowWatchers ? QStringLiteral("1") : QStringLiteral("0"));
+    s.WriteSetting(AllowWatchersKey, flagText(choice.allowWatchers));
+    s.WriteSetting(RouterMapKey, flagText(choice.askRouter));
+    // Only what the player changed is written: a port given on the command line is not kept.
+    if (choice.duelPort)
+        s.WriteSetting(QStringLiteral("hostport"), QString::number(duelPort));
+    if (choice.watcherPort)
+        s.WriteSetting(QStringLiteral("watcherport"), QString::number(watcherPort));
+    target.ports.host = duelPort;
+    target.ports.watcher = watcherPort;
     target.languageName = choice.language;
     result.outcome = SettingsOutcome::Saved;
     return result;

@@ -9,11 +9,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <array>
 #include <iterator>
@@ -55,6 +57,21 @@ template <typename W> W *named(W *widget, const char *name)
     return widget;
 }
 
+QSpinBox *portBox(QWidget *parent, const char *name)
+{
+    auto *box = named(new QSpinBox(parent), name);
+    box->setRange(1, 65535);
+    return box;
+}
+
+// A port box the player left as it opened keeps the port as it is.
+std::optional<quint16> changedPort(const QSpinBox &box, int shown)
+{
+    if (box.value() == shown)
+        return std::nullopt;
+    return quint16(box.value());
+}
+
 } // namespace
 
 SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
@@ -89,6 +106,26 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
     m_label4 = label("Label4");
     m_allowWatchers = named(new QCheckBox(QStringLiteral("Allow watchers"), this), "allowwatchers");
 
+    auto *network = new QGroupBox(QStringLiteral("Network"), this);
+    m_duelPort = portBox(network, "duelport");
+    m_watcherPort = portBox(network, "watcherport");
+    m_portNote = named(
+        new QLabel(QStringLiteral("New ports apply from the next Listen or Connect."), network),
+        "portnote");
+    m_routerMap = named(new QCheckBox(QStringLiteral("Ask the router to open the port"), network),
+                        "routermap");
+    m_routerMap->setToolTip(
+        QStringLiteral("When you listen, Tavlora asks your home router (UPnP or NAT-PMP) to "
+                       "forward the two ports to this machine, and removes the forwarding when "
+                       "you stop."));
+    auto *networkGrid = new QGridLayout(network);
+    networkGrid->addWidget(new QLabel(QStringLiteral("Duel port:"), network), 0, 0);
+    networkGrid->addWidget(m_duelPort, 0, 1);
+    networkGrid->addWidget(new QLabel(QStringLiteral("Watcher port:"), network), 1, 0);
+    networkGrid->addWidget(m_watcherPort, 1, 1);
+    networkGrid->addWidget(m_portNote, 2, 0, 1, 2);
+    networkGrid->addWidget(m_routerMap, 3, 0, 1, 2);
+
     auto *grid = new QGridLayout(this);
     grid->addWidget(label("Label1"), 0, 0);
     grid->addWidget(m_text1, 0, 1, 1, 2);
@@ -103,7 +140,8 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *mainWindow)
     grid->addWidget(m_text3, 4, 1);
     grid->addWidget(command2, 4, 2);
     grid->addWidget(m_allowWatchers, 5, 1);
-    grid->addWidget(command1, 6, 0, 1, 3);
+    grid->addWidget(network, 6, 0, 1, 3);
+    grid->addWidget(command1, 7, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_slider, &QSlider::valueChanged, this, &SettingsWindow::setChatAlpha);
@@ -133,7 +171,16 @@ void SettingsWindow::open()
     m_text1->setText(m_ctx.user.UserName);
     m_text2->setText(m_ctx.preferences.WallpaperPath);
     m_text3->setText(m_ctx.preferences.LanguageName);
-    m_allowWatchers->setChecked(m_ctx.session.watchersAllowed());
+    const Session &session = m_ctx.session;
+    m_allowWatchers->setChecked(session.watchersAllowed());
+    m_duelPort->setValue(session.ports.host);
+    m_watcherPort->setValue(session.ports.watcher);
+    m_shownDuelPort = m_duelPort->value();
+    m_shownWatcherPort = m_watcherPort->value();
+    // A running server keeps its port, so say when new ones would wait.
+    m_portNote->setVisible(session.isListening() || session.opponentConnected() ||
+                           session.connectPending());
+    m_routerMap->setChecked(routerMapSetting(m_ctx.settings));
     // Set even when unchanged, so the preview shows the value the window opens with.
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(m_ctx.preferences.ChatAlpha);
@@ -176,12 +223,23 @@ void SettingsWindow::browseLanguage()
 
 void SettingsWindow::saveAndExit()
 {
-    const SettingsChoice choice{m_text1->text(), m_text2->text(), m_slider->value(),
-                                m_text3->text(), m_allowWatchers->isChecked()};
-    const SettingsSaveResult result =
-        saveSettings(choice, {m_ctx.user, m_ctx.preferences.WallpaperPath,
-                              m_ctx.preferences.ChatAlpha, m_ctx.preferences.LanguageName,
-                              m_ctx.settings, m_ctx.session.opponentConnected()});
+    SettingsChoice choice;
+    choice.name = m_text1->text();
+    choice.wallpaper = m_text2->text();
+    choice.chatAlpha = m_slider->value();
+    choice.language = m_text3->text();
+    choice.allowWatchers = m_allowWatchers->isChecked();
+    choice.duelPort = changedPort(*m_duelPort, m_shownDuelPort);
+    choice.watcherPort = changedPort(*m_watcherPort, m_shownWatcherPort);
+    choice.askRouter = m_routerMap->isChecked();
+    const SettingsSaveResult result = saveSettings(
+        choice, {m_ctx.user, m_ctx.preferences.WallpaperPath, m_ctx.preferences.ChatAlpha,
+                 m_ctx.preferences.LanguageName, m_ctx.session.ports, m_ctx.settings,
+                 m_ctx.session.opponentConnected()});
+    if (result.outcome == SettingsOutcome::PortsEqual) {
+        m_ctx.notifier.ShowMessage(SettingsText::PortsEqual);
+        return;
+    }
     if (result.outcome == SettingsOutcome::InvalidName) {
         m_ctx.notifier.ShowMessage(SettingsText::InvalidName);
         return;

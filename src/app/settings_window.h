@@ -6,13 +6,15 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QSpinBox;
 
 namespace tavlora {
 
 class AppContext;
 
 // settings: the user name, the playfield wallpaper, the undocked chat window's opacity, the
-// language file and whether anyone may watch. Opening it fills it from the program's values; "Save
+// language file, whether anyone may watch, the duel and watcher ports and whether listening asks
+// the home router to forward them. Opening it fills it from the program's values; "Save
 // Settings and Exit" checks, applies and writes them, and the main window applies what the two
 // signals carry at once.
 class SettingsWindow : public QWidget {
@@ -48,6 +50,14 @@ private:
     QSlider *m_slider = nullptr;
     QLabel *m_label4 = nullptr;
     QCheckBox *m_allowWatchers = nullptr;
+    QSpinBox *m_duelPort = nullptr;
+    QSpinBox *m_watcherPort = nullptr;
+    // What the port boxes showed on opening: a box still showing it leaves its port as it is (a
+    // port of 0 cannot be shown).
+    int m_shownDuelPort = 0;
+    int m_shownWatcherPort = 0;
+    QLabel *m_portNote = nullptr;
+    QCheckBox *m_routerMap = nullptr;
 };
 
 } // namespace tavlora

@@ -17,15 +17,25 @@ struct Saving {
     QString wallpaperPath = QStringLiteral("/old.gif");
     quint8 chatAlpha = 200;
     QString languageName = QStringLiteral("/old.txt");
+    SessionPorts ports;
     bool connected = false;
+    // What the window holds besides the name and the wallpaper.
+    SettingsChoice choice;
 
-    Saving() { settings.WriteSetting(QStringLiteral("username"), QStringLiteral("Old*")); }
+    Saving()
+    {
+        settings.WriteSetting(QStringLiteral("username"), QStringLiteral("Old*"));
+        choice.chatAlpha = 90;
+        choice.language = QStringLiteral("/lang.txt");
+    }
 
     SettingsSaveResult save(const QString &name,
                             const QString &wallpaper = QStringLiteral("/w.gif"))
     {
-        return saveSettings({name, wallpaper, 90, QStringLiteral("/lang.txt")},
-                            {user, wallpaperPath, chatAlpha, languageName, settings, connected});
+        choice.name = name;
+        choice.wallpaper = wallpaper;
+        return saveSettings(
+            choice, {user, wallpaperPath, chatAlpha, languageName, ports, settings, connected});
     }
     QString stored(const char *key) const { return settings.ReadSetting(QString::fromLatin1(key)); }
 };
@@ -95,6 +105,75 @@ TEST(SettingsRules, SaveChecksTheNameInOrder)
         EXPECT_EQ(s.stored("wallpaper"), saved ? u"/w.gif" : u"");
         EXPECT_EQ(s.stored("chattrans"), saved ? u"90" : u"");
         EXPECT_EQ(s.stored("lang"), saved ? u"/lang.txt" : u"");
+        EXPECT_EQ(s.stored("routermap"), saved ? u"1" : u"");
+    }
+}
+
+// A port the player changed is stored and used by the next Listen or Connect; one left as it was
+// is not written (it may come from the command line); equal ports change nothing at all.
+TEST(SettingsRules, SavesAndAppliesTheChangedPortsUnlessTheyAreEqual)
+{
+    struct Case {
+        const char *typed;
+        SessionPorts before;
+        std::optional<quint16> duel, watcher;
+        SettingsOutcome outcome;
+        SessionPorts after;
+        const char *storedDuel, *storedWatcher;
+    };
+    using enum SettingsOutcome;
+    const Case cases[] = {
+        {"Ann", {7238, 7239}, 8000, 8001, Saved, {8000, 8001}, "8000", "8001"},
+        {"Ann", {7238, 7239}, 8000, {}, Saved, {8000, 7239}, "8000", ""},
+        {"Ann", {7238, 7239}, 7239, 7238, Saved, {7239, 7238}, "7239", "7238"},
+        {"Ann", {7238, 7239}, {}, {}, Saved, {7238, 7239}, "", ""},
+        // Ports the system chooses never clash.
+        {"Ann", {0, 0}, {}, {}, Saved, {0, 0}, "", ""},
+        {"Ann", {0, 0}, 9000, {}, Saved, {9000, 0}, "9000", ""},
+        {"Ann", {7238, 7239}, 8000, 8000, PortsEqual, {7238, 7239}, "", ""},
+        {"Ann", {7238, 7239}, {}, 7238, PortsEqual, {7238, 7239}, "", ""},
+        {"Ann", {0, 0}, 9000, 9000, PortsEqual, {0, 0}, "", ""},
+        // Checked first: an invalid name does not hide the clash.
+        {"Ann_", {7238, 7239}, 8000, 8000, PortsEqual, {7238, 7239}, "", ""},
+        {"game", {7238, 7239}, 8000, 8001, NotRealName, {7238, 7239}, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.typed << " " << c.duel.value_or(0) << "/" << c.watcher.value_or(0));
+        Saving s;
+        s.ports = c.before;
+        s.choice.duelPort = c.duel;
+        s.choice.watcherPort = c.watcher;
+        EXPECT_EQ(s.save(QString::fromLatin1(c.typed)).outcome, c.outcome);
+        EXPECT_EQ(s.ports.host, c.after.host);
+        EXPECT_EQ(s.ports.watcher, c.after.watcher);
+        EXPECT_EQ(s.stored("hostport"), QString::fromLatin1(c.storedDuel));
+        EXPECT_EQ(s.stored("watcherport"), QString::fromLatin1(c.storedWatcher));
+        if (c.outcome == PortsEqual) {
+            EXPECT_EQ(s.user.UserName, u"Old");
+            EXPECT_EQ(s.wallpaperPath, u"/old.gif");
+            EXPECT_EQ(s.chatAlpha, 200);
+            EXPECT_EQ(s.stored("wallpaper"), u"");
+        }
+    }
+}
+
+TEST(SettingsRules, AskingTheRouterIsStoredAndReadBack)
+{
+    for (const bool ask : {false, true}) {
+        Saving s;
+        s.choice.askRouter = ask;
+        ASSERT_EQ(s.save(QStringLiteral("Ann")).outcome, SettingsOutcome::Saved);
+        EXPECT_EQ(s.stored("routermap"), ask ? u"1" : u"0");
+        EXPECT_EQ(routerMapSetting(s.settings), ask);
+    }
+    // Only a stored "0" turns it off.
+    const std::pair<const char *, bool> stored[] = {{"1", true}, {"0", false}, {"no", true}};
+    for (const auto &[value, on] : stored) {
+        Saving s;
+        EXPECT_TRUE(routerMapSetting(s.settings));
+        s.settings.WriteSetting(RouterMapKey, QString::fromLatin1(value));
+        EXPECT_EQ(routerMapSetting(s.settings), on) << value;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
@@ -313,4 +314,68 @@ TEST(SettingsWindow, WhetherAnyoneMayWatchIsSavedAndFollowedAtOnce)
     QTcpSocket welcome;
     welcome.connectToHost(QHostAddress::LocalHost, session.watcherServerPort());
     EXPECT_TRUE(QTest::qWaitFor([&] { return session.watcherConnected(); }, 5000));
+}
+
+// The ports and the router choice: shown as the program holds them, equal ports refused, changed
+// ones saved and used from the next Listen or Connect, never by the server already running.
+TEST(SettingsWindow, SavesThePortsAndTheRouterChoice)
+{
+    SettingsFixture f;
+    Session &session = f.ctx.session;
+    session.ports = SessionPorts{7300, 7301};
+    f.ctx.settings.WriteSetting(RouterMapKey, QStringLiteral("0"));
+    f.window.open();
+    auto *duel = f.control<QSpinBox>("duelport");
+    auto *watcher = f.control<QSpinBox>("watcherport");
+    auto *router = f.control<QCheckBox>("routermap");
+    auto *note = f.control<QLabel>("portnote");
+    ASSERT_TRUE(duel && watcher && router && note);
+    EXPECT_EQ(duel->value(), 7300);
+    EXPECT_EQ(watcher->value(), 7301);
+    EXPECT_FALSE(router->isChecked());
+    EXPECT_FALSE(note->isVisible());
+
+    duel->setValue(7400);
+    watcher->setValue(7400);
+    router->setChecked(true);
+    f.save();
+    EXPECT_EQ(f.program.prompt.messages(), QStringList{SettingsText::PortsEqual});
+    EXPECT_TRUE(f.window.isVisible());
+    EXPECT_EQ(session.ports.host, 7300);
+    EXPECT_EQ(f.stored("hostport"), u"");
+    EXPECT_EQ(f.stored("routermap"), u"0");
+
+    watcher->setValue(7401);
+    f.save();
+    EXPECT_FALSE(f.window.isVisible());
+    EXPECT_EQ(session.ports.host, 7400);
+    EXPECT_EQ(session.ports.watcher, 7401);
+    EXPECT_EQ(f.stored("hostport"), u"7400");
+    EXPECT_EQ(f.stored("watcherport"), u"7401");
+    EXPECT_EQ(f.stored("routermap"), u"1");
+
+    // While listening the note shows; the running server keeps its port.
+    session.ports = SessionPorts{0, 0};
+    ASSERT_TRUE(session.listen());
+    const quint16 listening = session.opponentServerPort();
+    f.window.open();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->text().isEmpty());
+    // Ports the system chooses cannot be shown; left untouched, they stay as they are.
+    f.save();
+    EXPECT_FALSE(f.window.isVisible());
+    EXPECT_EQ(session.ports.host, 0);
+    EXPECT_EQ(session.ports.watcher, 0);
+    EXPECT_EQ(f.stored("hostport"), u"7400");
+    f.window.open();
+    duel->setValue(7500);
+    f.save();
+    EXPECT_EQ(session.ports.host, 7500);
+    EXPECT_EQ(f.stored("hostport"), u"7500");
+    EXPECT_TRUE(session.isListening());
+    EXPECT_EQ(session.opponentServerPort(), listening);
+
+    session.stop();
+    f.window.open();
+    EXPECT_FALSE(note->isVisible());
 }
