@@ -1,5 +1,6 @@
 #include "app_context.h"
 
+#include "app/settings_rules.h"
 #include "table/message_handlers.h"
 #include "textio/file_util.h"
 
@@ -60,9 +61,8 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
             if (settings.ReadSetting(key).isEmpty())
                 settings.WriteSetting(key, QString::number(port));
     });
-    connection.setRouterAccess(services.portMappers, [this] {
-        return settings.ReadSetting(QStringLiteral("routermap")) != u"0";
-    });
+    connection.setRouterAccess(services.portMappers,
+                               [this] { return routerMapSetting(settings); });
     connect(&log, &DuelLog::openUrlRequested, this,
             [this](const QString &address) { openWebAddress(this->services.urls, address); });
 
