@@ -65,6 +65,12 @@ stop_router() {
         sleep 0.02
     done
     kill -9 "$pid" 2>/dev/null || true
+    # Gone, or a zombie waiting for its parent: either way it holds nothing any more.
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        [[ $(ps -o stat= -p "$pid" 2>/dev/null) == Z* ]] && return 0
+        sleep 0.02
+    done
 }
 
 down() {

@@ -215,6 +215,11 @@ int main(int argc, char **argv)
             if (!line.isEmpty())
                 printLine(line);
         });
+        // A watcher hears no handshake when it joins a duel under way: it says it is in.
+        QObject::connect(&ctx.session, &Session::watcherConnectionChanged, [&ctx](bool up) {
+            if (up && ctx.session.WatcherMode())
+                printLine(ConnectionText::Connected);
+        });
         QObject::connect(&ctx.duel, &DuelState::opponentNameChanged, [](const QString &name) {
             printLine(QStringLiteral("Your Opponent is ") + name);
         });

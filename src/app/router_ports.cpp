@@ -50,11 +50,11 @@ QString cannotReach(const PortMapState &state, quint16 duelPort, quint16 watcher
         why += u'.';
         break;
     case PortMapState::Failure::NotPublic:
-        why = state.externalAddress.isNull()
-                  ? QStringLiteral("Your router is not on the internet itself")
-                  : QStringLiteral("Your router's own address, %1, is not an internet address")
-                        .arg(state.externalAddress.toString());
-        why += QStringLiteral(": another router or your provider's network stands between it and "
+        why = QStringLiteral("Your router is not on the internet itself: ");
+        if (!state.externalAddress.isNull())
+            why += QStringLiteral("its own address, %1, is not an internet address, so ")
+                       .arg(state.externalAddress.toString());
+        why += QStringLiteral("another router or your provider's network stands between it and "
                               "the internet.");
         where = QStringLiteral("on the router that faces the internet");
         break;

@@ -46,6 +46,10 @@ struct Program {
 
     void start(const QStringList &arguments)
     {
+        // A test never asks a real home router to open ports.
+        QFile settings(dir.filePath(QStringLiteral("settings.ini")));
+        if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+            settings.write("[settings]\r\nroutermap=0\r\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);

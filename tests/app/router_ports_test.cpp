@@ -100,7 +100,9 @@ TEST(RouterPorts, WhenTheRouterCannotOpenThePortsThePlayerIsToldWhatToDo)
         {Router::Silent, "No router answered the request to open TCP ports %1 and %2."},
         {Router::Refuses, "Your router refused to open TCP ports %1 and %2 "
                           "(ConflictInMappingEntry)."},
-        {Router::Private, "Your router's own address, 10.0.0.1, is not an internet address"},
+        {Router::Private,
+         "Your router is not on the internet itself: its own address, 10.0.0.1, is not an "
+         "internet address, so another router"},
         {Router::NotAsked, "Your router is not asked to open ports (see Settings)."},
     };
     for (const Case &c : cases) {
