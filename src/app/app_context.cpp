@@ -61,8 +61,7 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
             if (settings.ReadSetting(key).isEmpty())
                 settings.WriteSetting(key, QString::number(port));
     });
-    connection.setRouterAccess(services.portMappers,
-                               [this] { return routerMapSetting(settings); });
+    connection.setRouterAccess(services.portMappers, [this] { return routerMapSetting(settings); });
     connect(&log, &DuelLog::openUrlRequested, this,
             [this](const QString &address) { openWebAddress(this->services.urls, address); });
 
