@@ -18,9 +18,13 @@ namespace {
 
 // Indexed like Message.
 constexpr std::array<QStringView, KindCount> Codes = {
-    u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2", u"lc",
-    u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi", u"ch", u"sr",
+    u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2",
+    u"lc", u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi",
+    u"ch", u"sr", u"za", u"zb", u"zs", u"zr", u"zo", u"zy", u"zz",
 };
+
+// What the handshake's pieces after the version may say.
+constexpr QStringView ResumePiece = u"resume";
 
 template <class M> QString head()
 {
@@ -179,6 +183,12 @@ Hello helloOf(QStringView fields)
     Hello hello{peerName(given), std::nullopt};
     if (IsWholeNumber(versionText))
         hello.version = toWholeNumber(versionText);
+    // The name is the first piece and the version the second; later pieces are looked at one
+    // by one (a name cannot hold ":", so none of them is part of it).
+    const QList<QStringView> pieces = fields.split(u':');
+    for (qsizetype i = 2; i < pieces.size(); ++i)
+        if (pieces[i] == ResumePiece)
+            hello.resumable = true;
     return hello;
 }
 
@@ -235,6 +245,20 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
         return chatOf(fields);
     case kindOf<SoftReset>():
         return SoftReset{};
+    case kindOf<LinkAlive>():
+        return LinkAlive{};
+    case kindOf<LinkBye>():
+        return LinkBye{};
+    case kindOf<LinkSecret>():
+        return LinkSecret{fields.toString()};
+    case kindOf<LinkResume>():
+        return LinkResume{fields.toString()};
+    case kindOf<LinkResumed>():
+        return LinkResumed{};
+    case kindOf<ResyncBegin>():
+        return ResyncBegin{};
+    case kindOf<ResyncEnd>():
+        return ResyncEnd{};
     default:
         return std::nullopt;
     }
@@ -298,11 +322,20 @@ QString encode(const Message &message)
                 QString body = head<Hello>() + m.name;
                 if (m.version)
                     body += u':' + number(*m.version);
+                if (m.resumable)
+                    body += u':' + ResumePiece.toString();
                 return body;
             },
             [](const WatcherHello &m) { return head<WatcherHello>() + m.name; },
             [](const Chat &m) { return head<Chat>() + u'<' + m.speaker + u'>' + m.afterSpeaker; },
             [](const SoftReset &) { return head<SoftReset>(); },
+            [](const LinkAlive &) { return head<LinkAlive>(); },
+            [](const LinkBye &) { return head<LinkBye>(); },
+            [](const LinkSecret &m) { return head<LinkSecret>() + m.half; },
+            [](const LinkResume &m) { return head<LinkResume>() + m.secret; },
+            [](const LinkResumed &) { return head<LinkResumed>(); },
+            [](const ResyncBegin &) { return head<ResyncBegin>(); },
+            [](const ResyncEnd &) { return head<ResyncEnd>(); },
         },
         message);
 }
@@ -317,6 +350,17 @@ Parsed parse(QStringView body)
         if (code == Codes[kind])
             return {kind, fieldsOf(kind, body.sliced(tilde + 1))};
     return {};
+}
+
+bool isLinkKind(std::size_t kind)
+{
+    return kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkResumed>();
+}
+
+bool isLinkBody(QStringView body)
+{
+    const std::optional<std::size_t> kind = parse(body).kind;
+    return kind && isLinkKind(*kind);
 }
 
 } // namespace wire

@@ -109,6 +109,9 @@ struct Graveyard { // "rg~" and "<" SET " " NAME per card
 struct Hello { // "mi~NAME:VERSION"; pieces after the version are left for later programs
     QString name;
     std::optional<qint16> version;
+    // "mi~NAME:VERSION:resume": the sender can take a dropped duel up again (a program that
+    // does not know the piece ignores it).
+    bool resumable = false;
     friend bool operator==(const Hello &, const Hello &) = default;
 };
 struct WatcherHello { // "wi~NAME"
@@ -126,9 +129,40 @@ struct SoftReset { // "sr~"
     friend bool operator==(const SoftReset &, const SoftReset &) = default;
 };
 
-using Message = std::variant<AddCounter, RemoveCounter, Control, Phase, TableMap, Face, Side, Place,
-                             ZoneCell, PutDown, RemoveCard, AskIdentity, Identity, LifePoints,
-                             AskGraveyard, Graveyard, Hello, WatcherHello, Chat, SoftReset>;
+// The link between two programs that both said "resume" in their handshake. These codes are
+// this program's own (a peer that does not know them ignores them); they go to the opponent
+// alone, are never relayed to a watcher and never written to the duel log.
+struct LinkAlive { // "za~": the link is alive, sent while nothing else is
+    friend bool operator==(const LinkAlive &, const LinkAlive &) = default;
+};
+struct LinkBye { // "zb~": the sender ends the duel on purpose; the close that follows is no drop
+    friend bool operator==(const LinkBye &, const LinkBye &) = default;
+};
+struct LinkSecret { // "zs~HEX": the sender's half of the secret a returning program shows
+    QString half;
+    friend bool operator==(const LinkSecret &, const LinkSecret &) = default;
+};
+struct LinkResume { // "zr~HEX": a returning client's first message, the whole secret
+    QString secret;
+    friend bool operator==(const LinkResume &, const LinkResume &) = default;
+};
+struct LinkResumed { // "zo~": the host took the returning client back
+    friend bool operator==(const LinkResumed &, const LinkResumed &) = default;
+};
+// After a resume each side describes its own cards afresh with the table's messages between
+// these two; the other side forgets what it held of them first.
+struct ResyncBegin { // "zy~"
+    friend bool operator==(const ResyncBegin &, const ResyncBegin &) = default;
+};
+struct ResyncEnd { // "zz~"
+    friend bool operator==(const ResyncEnd &, const ResyncEnd &) = default;
+};
+
+using Message =
+    std::variant<AddCounter, RemoveCounter, Control, Phase, TableMap, Face, Side, Place, ZoneCell,
+                 PutDown, RemoveCard, AskIdentity, Identity, LifePoints, AskGraveyard, Graveyard,
+                 Hello, WatcherHello, Chat, SoftReset, LinkAlive, LinkBye, LinkSecret, LinkResume,
+                 LinkResumed, ResyncBegin, ResyncEnd>;
 
 // The position of a message type in Message, which the dispatcher keys its handlers by.
 template <class M, std::size_t I = 0> constexpr std::size_t kindOf()
@@ -154,6 +188,11 @@ struct Parsed {
     std::optional<Message> message;
 };
 Parsed parse(QStringView body);
+
+// A message of the link between the two programs (LinkAlive .. LinkResumed): the opponent's
+// alone, never relayed, never logged.
+bool isLinkKind(std::size_t kind);
+bool isLinkBody(QStringView body);
 
 } // namespace wire
 } // namespace tavlora

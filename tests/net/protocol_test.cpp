@@ -49,6 +49,12 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {WatcherHello{QStringLiteral("Cy:1")}, "wi~Cy:1"},
         {chatLine(QStringLiteral("Ann"), QStringLiteral("a%tilde%b")), "ch~<Ann> a%tilde%b"},
         {SoftReset{}, "sr~"},
+        {Hello{QStringLiteral("Ann"), 5, true}, "mi~Ann:5:resume"},
+        {LinkAlive{}, "za~"},
+        {LinkBye{}, "zb~"},
+        {LinkSecret{QStringLiteral("0f3a")}, "zs~0f3a"},
+        {LinkResume{QStringLiteral("0f3a9b")}, "zr~0f3a9b"},
+        {LinkResumed{}, "zo~"},
     };
     for (const Case &c : cases) {
         const QString body = QString::fromLatin1(c.body);
@@ -102,6 +108,8 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
         {"lc~5~", PutDown{5, QString(), QString()}},
         // Pieces after the version are a later program's; a version that is no number is none.
         {"mi~Zed:7:extra:more", Hello{QStringLiteral("Zed"), 7}},
+        {"mi~Zed:7:extra:resume", Hello{QStringLiteral("Zed"), 7, true}},
+        {"mi~resume:7", Hello{QStringLiteral("resume"), 7}},
         {"mi~Zed:new", Hello{QStringLiteral("Zed"), std::nullopt}},
         {"mi~Z\r\nd:5", Hello{QStringLiteral("Z  d"), 5}},
         {"mi~", Hello{}},
@@ -130,6 +138,15 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
         }
     }
     // No "~", or a code this program does not know: not a message at all.
-    for (const char *body : {"nl", "", "~nl", "zz~1", "n~1", "nlx~1", "\u017fi~1"})
+    for (const char *body : {"nl", "", "~nl", "qq~1", "n~1", "nlx~1", "\u017fi~1"})
         EXPECT_FALSE(parse(QString::fromUtf8(body)).kind) << body;
+}
+
+TEST(Protocol, OnlyTheLinksOwnCodesStayBetweenTheTwoPrograms)
+{
+    for (const char *body : {"za~", "ZB~", "zs~00ff", "zr~00ff", "zo~"})
+        EXPECT_TRUE(isLinkBody(QString::fromLatin1(body))) << body;
+    // A resync describes the table, which a watcher follows too.
+    for (const char *body : {"zy~", "zz~", "mi~Ann:5:resume", "ch~<Ann> zb~", "sr~", "za"})
+        EXPECT_FALSE(isLinkBody(QString::fromLatin1(body))) << body;
 }
