@@ -46,6 +46,7 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     , m_dispatcher(dispatcher)
     , m_clock(clock)
     , m_opponentLoop(dispatcher, play.sender)
+    , m_link(session)
 {
     m_opponentLoop.logCopy = [this](const QString &line) { m_logFile.WriteDuelLog(line); };
     m_opponentLoop.onOverflow = [this](const QString &line) {
@@ -60,13 +61,26 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
 
     connect(&session, &Session::received, this,
             [this](Peer from, const QByteArray &bytes) { receive(from == Peer::Watcher, bytes); });
+    dispatcher.setHandler<wire::LinkBye>([this](const wire::LinkBye &) { m_link.peerBye(); });
+    dispatcher.setHandler<wire::LinkSecret>(
+        [this](const wire::LinkSecret &secret) { m_link.peerSecret(secret.half); });
     connect(&session, &Session::opponentConnectionChanged, this, [this](bool up) {
         m_opponentLoop.reset();
-        m_handshakesTaken = 0;
-        if (up)
+        if (!up) {
+            opponentLost();
+        } else if (m_link.waiting()) {
+            m_link.connectionMade();
+        } else {
+            m_handshakesTaken = 0;
             opponentConnected();
-        else
-            opponentDisconnected();
+        }
+    });
+    connect(&m_link, &DuelLink::waitingStarted, this, &DuelConnection::waitingStarted);
+    connect(&m_link, &DuelLink::resumed, this, &DuelConnection::opponentBack);
+    connect(&m_link, &DuelLink::waitExpired, this, &DuelConnection::opponentDisconnected);
+    connect(&m_link, &DuelLink::silent, this, [this] {
+        m_opponentLoop.reset();
+        opponentLost();
     });
     connect(&session, &Session::watcherConnectionChanged, this, [this](bool up) {
         m_watcherReader.clear();
@@ -94,6 +108,7 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
         emit addressChanged(text);
     });
     m_play.commands.setEnabled(cmd::SendWatcherAway, false);
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
 }
 
 void DuelConnection::setRouterAccess(PortMapperFactory factory, std::function<bool()> askRouter)
@@ -127,6 +142,7 @@ void DuelConnection::openLog(bool logDuel)
 
 bool DuelConnection::Listen(bool logDuel)
 {
+    m_link.stopWaiting();
     m_session.setMode(ConnectionMode::Host);
     openLog(logDuel);
     renumberDeck(m_play.table, false);
@@ -178,6 +194,7 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
         setConnectStatus(ConnectionText::BadAddress);
         return false;
     }
+    m_link.stopWaiting();
     m_address = address;
     setConnectStatus(QStringLiteral("Connecting to ") + address);
     openLog(logDuel);
@@ -305,11 +322,12 @@ void DuelConnection::opponentConnected()
 {
     m_handshakeWait.start();
     const bool host = m_session.mode() == ConnectionMode::Host;
+    m_link.begin(host, m_address);
     m_play.log.AddToLog(ConnectionText::Connected, Game, false);
     if (host) {
         emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
         m_play.sender.SendToOpponent(
-            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion}));
+            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion, true}));
     } else {
         emit pageRequested(QStringLiteral("whosonline.php"), m_play.user.UserName);
         m_play.commands.setEnabled(cmd::HP, true);
@@ -324,8 +342,38 @@ void DuelConnection::opponentConnected()
     m_session.listenForWatcher();
 }
 
+void DuelConnection::opponentLost()
+{
+    if (!m_link.connectionLost())
+        opponentDisconnected();
+}
+
+void DuelConnection::waitingStarted()
+{
+    m_handshakeWait.stop();
+    m_play.log.AddToLog(LinkText::waiting(m_play.duel.OpponentName()), Game, false);
+    m_play.commands.setEnabled(cmd::GamePlay, false);
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, true);
+}
+
+void DuelConnection::opponentBack()
+{
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
+    m_play.commands.setEnabled(cmd::GamePlay, true);
+    m_play.log.AddToLog(LinkText::back(m_play.duel.OpponentName()), Game, false);
+}
+
+void DuelConnection::giveUpWaiting()
+{
+    if (!m_link.waiting())
+        return;
+    m_link.stopWaiting();
+    opponentDisconnected();
+}
+
 void DuelConnection::opponentDisconnected()
 {
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
     m_handshakeWait.stop();
     // The duel is over: the router closes the ports again.
     m_routerPorts.close();
@@ -403,6 +451,13 @@ void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)
         });
         return;
     }
+    m_link.heardFromPeer();
+    QByteArray duelBytes = bytes;
+    if (m_link.screening()) {
+        duelBytes = m_link.screen(bytes);
+        if (duelBytes.isEmpty())
+            return;
+    }
     // Data from the opponent means the duel is up, whatever happened to the windows meanwhile.
     enableDuelMenus();
     // A failed duel log write is told once the messages are handled, never by a box opened from
@@ -411,7 +466,7 @@ void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)
         QMetaObject::invokeMethod(
             this, [this, text] { m_play.notifier.ShowMessage(text); }, Qt::QueuedConnection);
     });
-    m_opponentLoop.receive(bytes);
+    m_opponentLoop.receive(duelBytes);
     m_logFile.showMessage = std::move(tell);
 }
 
@@ -489,9 +544,13 @@ void DuelConnection::handshake(const wire::Hello &hello)
                                 true);
     }
     // A watcher sees both sides of the handshake; it is no party to it.
-    if (mode == ConnectionMode::Client && version >= 1 && !m_session.WatcherMode())
+    if (m_session.WatcherMode())
+        return;
+    if (mode == ConnectionMode::Client && version >= 1)
         m_play.sender.SendToOpponent(
-            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion}));
+            wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion, true}));
+    // Only now, after the reply that tells the host this side can resume too.
+    m_link.peerHello(hello.resumable);
 }
 
 } // namespace tavlora

@@ -2,6 +2,7 @@
 
 #include "net/protocol.h"
 
+#include "app/duel_link.h"
 #include "app/router_ports.h"
 #include "net/frame_reader.h"
 #include "net/session.h"
@@ -113,6 +114,12 @@ public:
     // Tests wait less for the handshake.
     void setHandshakeWait(int milliseconds) { m_handshakeWait.setInterval(milliseconds); }
 
+    // The Game menu's "Give up waiting": a duel waiting for its dropped opponent ends as if the
+    // opponent had left.
+    void giveUpWaiting();
+    // What tells a dropped link from a quiet one, and takes a dropped duel up again.
+    DuelLink &link() { return m_link; }
+
     // Watch mode locks the table's menus.
     void SetWatchMode(bool on);
     // The Game menu's "Send the watcher away": closes this duellist's watcher connection, which
@@ -150,6 +157,11 @@ private:
     void openLog(bool logDuel);
     void opponentConnected();
     void opponentDisconnected();
+    // The opponent connection ended: the duel waits for the opponent when the two programs
+    // agreed on it, else it ends.
+    void opponentLost();
+    void waitingStarted();
+    void opponentBack();
     void watcherConnected();
     void watcherDisconnected();
     void receive(bool fromWatcher, const QByteArray &bytes);
@@ -188,6 +200,7 @@ private:
     // Runs from the connection until the opponent's handshake.
     QTimer m_handshakeWait;
     RouterPorts m_routerPorts;
+    DuelLink m_link;
     std::function<bool()> m_askRouter;
 };
 

@@ -51,6 +51,7 @@ QList<MenuRow> menuRows()
     item(Listenwindow2, QStringLiteral("Listen"), "Ctrl+L");
     item(Lookforopp, QStringLiteral("Look For Opp."));
     item(SendWatcherAway, QStringLiteral("Send the watcher away"));
+    item(GiveUpWaiting, QStringLiteral("Give up waiting"));
 
     bar(ChatMenu, "Chat");
     for (int i = 1; i <= 9; ++i)

@@ -38,6 +38,8 @@ void OnlineView::showWatcher(QMainWindow &window, MenuCommandsView &menus)
     DuelConnection &connection = m_ctx.connection;
     connect(menus.action(cmd::SendWatcherAway), &QAction::triggered, &connection,
             &DuelConnection::sendWatcherAway);
+    connect(menus.action(cmd::GiveUpWaiting), &QAction::triggered, &connection,
+            &DuelConnection::giveUpWaiting);
     // Who watches is always in sight, beside the menus, where it takes no room from the table.
     auto *watching = new QLabel(window.menuBar());
     watching->setObjectName(QStringLiteral("watching"));

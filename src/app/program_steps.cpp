@@ -79,6 +79,8 @@ void shutDown(AppContext &ctx)
 
 void resetGameState(AppContext &ctx)
 {
+    // A duel waiting for its dropped opponent ends here too.
+    ctx.connection.giveUpWaiting();
     ctx.log.clearCardLinks();
     ctx.session.closeOpponent();
     ctx.duel.setMyLP(DuelState::StartingLP);

@@ -38,6 +38,7 @@ inline constexpr Name Connect2{"connect2"};
 inline constexpr Name Listenwindow2{"Listenwindow2"};
 inline constexpr Name Lookforopp{"Lookforopp"};
 inline constexpr Name SendWatcherAway{"SendWatcherAway"};
+inline constexpr Name GiveUpWaiting{"GiveUpWaiting"};
 // Chat: Macro1..Macro9 send a macro (see macroItem), Macro10 edits them.
 inline constexpr Name Macro10{"Macro10"};
 // GamePlay

@@ -2,6 +2,7 @@
 
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
+#include "net/protocol.h"
 #include "textio/text_codec.h"
 
 #include <algorithm>
@@ -123,9 +124,12 @@ void ReceiveLoop::receive(QByteArrayView bytes)
         const QString body = fromWin1252(raw);
         if (!m_sender.opponentConnected())
             return false;
-        if (logCopy)
-            logCopy(QStringLiteral("Remote-") + body);
-        m_sender.relayToWatcher(body);
+        // The link's own messages stay between the two programs.
+        if (!wire::isLinkBody(body)) {
+            if (logCopy)
+                logCopy(QStringLiteral("Remote-") + body);
+            m_sender.relayToWatcher(body);
+        }
         m_dispatcher.ProcessMessage(body);
         return m_sender.opponentConnected();
     });

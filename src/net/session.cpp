@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "net/frame.h"
+#include "net/protocol.h"
 
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
@@ -106,6 +107,8 @@ Session::Session(QObject *parent)
 
 Session::~Session()
 {
+    // Quitting ends the duel on purpose.
+    sayBye();
     // No signal reaches a half-destroyed owner.
     if (m_opponent)
         m_opponent->disconnect(this);
@@ -160,8 +163,10 @@ void Session::adoptOpponent(QTcpSocket *socket)
         m_connectTimer.stop();
         emit opponentConnectionChanged(true);
     });
-    connect(socket, &QTcpSocket::disconnected, this,
-            [this] { emit opponentConnectionChanged(false); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        m_opponentClosedHere = false;
+        emit opponentConnectionChanged(false);
+    });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket] { emit received(Peer::Opponent, socket->readAll()); });
     connect(socket, &QTcpSocket::errorOccurred, this,
@@ -297,8 +302,38 @@ bool Session::listen()
         emit networkError(m_opponentServer.errorString());
         return false;
     }
+    m_listenedPort = m_opponentServer.serverPort();
     listenForWatcher();
     return true;
+}
+
+bool Session::listenForReturn()
+{
+    return m_opponentServer.isListening() ||
+           m_opponentServer.listen(QHostAddress::Any, m_listenedPort);
+}
+
+bool Session::reconnect(const QString &address)
+{
+    const auto target = parseHostPort(address, ports.host);
+    if (!target)
+        return false;
+    dispose(m_opponent);
+    auto *socket = new QTcpSocket(this);
+    adoptOpponent(socket);
+    // A failed attempt is forgotten: the caller tries again.
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (m_opponent == socket && socket->state() != QAbstractSocket::ConnectedState)
+            dispose(m_opponent);
+    });
+    socket->connectToHost(target->host, target->port);
+    return true;
+}
+
+void Session::dropOpponent()
+{
+    dispose(m_opponent);
+    m_opponentClosedHere = false;
 }
 
 bool Session::connectTo(const QString &address)
@@ -333,17 +368,29 @@ bool Session::watch(const QString &address)
     return true;
 }
 
+void Session::sayBye()
+{
+    if (!m_sayByeOnClose || !isConnected(m_opponent))
+        return;
+    m_opponent->write(Frame::frameFor(wire::encode(wire::LinkBye{})));
+    m_opponent->flush();
+}
+
 void Session::close(Peer peer)
 {
     QPointer<QTcpSocket> &socket = socketOf(peer);
+    if (peer == Peer::Opponent)
+        sayBye();
     const bool was = isConnected(socket);
     dispose(socket);
     if (!was)
         return;
-    if (peer == Peer::Opponent)
+    if (peer == Peer::Opponent) {
+        m_opponentClosedHere = true;
         emit opponentConnectionChanged(false);
-    else
+    } else {
         emit watcherConnectionChanged(false);
+    }
 }
 
 void Session::closeOpponent()
@@ -387,9 +434,10 @@ void Session::write(Peer peer, const QByteArray &frame)
         this,
         [this, peer] {
             emit peerNotReading(peer);
-            if (peer == Peer::Opponent)
+            if (peer == Peer::Opponent) {
+                m_opponentClosedHere = true;
                 emit opponentConnectionChanged(false);
-            else
+            } else
                 emit watcherConnectionChanged(false);
         },
         Qt::QueuedConnection);
@@ -419,6 +467,11 @@ void Session::relayToWatcher(const QString &body)
 void Session::sendToWatcher(const QString &body)
 {
     write(Peer::Watcher, Frame::frameFor(body));
+}
+
+void Session::sendPrivate(const QString &body)
+{
+    write(Peer::Opponent, Frame::frameFor(body));
 }
 
 void Session::relayToOpponent(const QString &body)

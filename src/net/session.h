@@ -126,6 +126,26 @@ public:
     void sendToWatcher(const QString &body) override;
     // Passes a watcher's chat line on to the opponent, as it came.
     void relayToOpponent(const QString &body);
+    // A message of the link between the two programs: to the opponent alone, never to the
+    // watcher or the duel log.
+    void sendPrivate(const QString &body);
+    // Between two programs that can resume a dropped duel, closing the opponent connection on
+    // purpose (and quitting) first says so, so that the close is not taken for a drop.
+    void setSayByeOnClose(bool on) { m_sayByeOnClose = on; }
+    // A host waiting for its dropped opponent: the duel port opens again on the port it had.
+    // False when the port cannot be taken.
+    bool listenForReturn();
+    // A client whose connection dropped: a new connection to the host, the watcher's kept.
+    // False for an address that names no host.
+    bool reconnect(const QString &address);
+    // Closes the opponent connection without a word and without telling (a caller that
+    // proved to be no returning opponent, a link gone silent).
+    void dropOpponent();
+    // Stops taking callers on the duel port.
+    void closeDuelPort() { m_opponentServer.close(); }
+    // Whether the last end of the opponent connection was this program's doing (a close, a
+    // peer that did not read) rather than the peer's or the network's.
+    bool opponentClosedHere() const { return m_opponentClosedHere; }
     // What went wrong when the duel port could not be taken.
     QString lastError() const { return m_opponentServer.errorString(); }
 
@@ -166,6 +186,7 @@ private:
         return peer == Peer::Opponent ? m_opponent : m_watcher;
     }
     void close(Peer peer);
+    void sayBye();
     void write(Peer peer, const QByteArray &frame);
     void flushWritten();
 
@@ -179,6 +200,10 @@ private:
     QPointer<QTcpSocket> m_watcher;
     QTimer m_connectTimer;
     int m_ticksLeft = 0;
+    bool m_sayByeOnClose = false;
+    bool m_opponentClosedHere = false;
+    // The port the duel was listened on (the system's choice for port 0).
+    quint16 m_listenedPort = 0;
 };
 
 } // namespace tavlora

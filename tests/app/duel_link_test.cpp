@@ -1,0 +1,167 @@
+#include "app/duel_connection.h"
+#include "base/command_names.h"
+#include "net/frame.h"
+#include "support/test_relay.h"
+#include "support/test_support.h"
+#include "table/play_actions.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+// Quick enough for a test, in the same proportions as the program's own.
+DuelLink::Times quickTimes()
+{
+    DuelLink::Times times;
+    times.keepAliveMs = 100;
+    times.silenceMs = 600;
+    times.retryMs = 150;
+    times.waitMs = 20000;
+    times.proofMs = 1000;
+    return times;
+}
+
+const QString Game = QStringLiteral("<Game> ");
+
+// Ann hosts, Bob calls her through a relay that the test breaks.
+struct RelayedDuel {
+    Duellist ann{QStringLiteral("Ann")};
+    Duellist bob{QStringLiteral("Bob")};
+    std::unique_ptr<TestRelay> relay;
+
+    RelayedDuel()
+    {
+        for (Duellist *side : {&ann, &bob})
+            side->ctx.connection.link().setTimes(quickTimes());
+        EXPECT_TRUE(ann.ctx.connection.Listen(false));
+        relay = std::make_unique<TestRelay>(ann.ctx.session.opponentServerPort());
+        const QString address = QStringLiteral("127.0.0.1:") + QString::number(relay->port());
+        EXPECT_TRUE(bob.ctx.connection.Connect(address, false, false));
+        EXPECT_TRUE(bob.waitForLine(Game + QStringLiteral("Your Opponent is Ann")));
+        EXPECT_TRUE(ann.waitForLine(Game + QStringLiteral("Your Opponent is Bob")));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ann.ctx.connection.link().canResume() &&
+                       bob.ctx.connection.link().canResume();
+            },
+            3000));
+    }
+    bool bothWaiting() const
+    {
+        return ann.waitForLine(Game + LinkText::waiting(QStringLiteral("Bob"))) &&
+               bob.waitForLine(Game + LinkText::waiting(QStringLiteral("Ann")));
+    }
+    bool bothBack() const
+    {
+        return ann.waitForLine(Game + LinkText::back(QStringLiteral("Bob"))) &&
+               bob.waitForLine(Game + LinkText::back(QStringLiteral("Ann")));
+    }
+    // A move each way reaches the other screen.
+    void playOnEachSide() const
+    {
+        const int annCard = const_cast<Duellist &>(ann).drawAndPlay(PlayMode::FaceUp);
+        EXPECT_TRUE(waitForMirror(bob, annCard, ann.tableName(annCard)));
+        const int bobCard = const_cast<Duellist &>(bob).drawAndPlay(PlayMode::FaceUp);
+        EXPECT_TRUE(waitForMirror(ann, bobCard, bob.tableName(bobCard)));
+    }
+};
+
+bool waitingMenus(const Duellist &side)
+{
+    return !side.ctx.commands.isEnabled(cmd::GamePlay) &&
+           side.ctx.commands.isEnabled(cmd::GiveUpWaiting);
+}
+
+} // namespace
+
+TEST(DuelLink, ADroppedDuelWaitsAndResumesWithTheSameOpponent)
+{
+    enum class Break { Cut, Silence };
+    for (const Break how : {Break::Cut, Break::Silence}) {
+        SCOPED_TRACE(how == Break::Cut ? "cut" : "silence");
+        RelayedDuel duel;
+        duel.playOnEachSide();
+        if (how == Break::Cut) {
+            duel.relay->cut();
+        } else {
+            duel.relay->stall(true);
+            // Longer than the keep-alive's silence: both sides notice.
+            QTest::qWait(quickTimes().silenceMs);
+            duel.relay->stall(false);
+        }
+        ASSERT_TRUE(duel.bothWaiting());
+        EXPECT_TRUE(waitingMenus(duel.ann));
+        EXPECT_TRUE(waitingMenus(duel.bob));
+        ASSERT_TRUE(duel.bothBack()) << duel.ann.logLines().join(u'\n').toStdString() << "\n--\n"
+                                     << duel.bob.logLines().join(u'\n').toStdString();
+        for (const Duellist *side : {&duel.ann, &duel.bob}) {
+            EXPECT_TRUE(side->ctx.commands.isEnabled(cmd::GamePlay));
+            EXPECT_FALSE(side->ctx.commands.isEnabled(cmd::GiveUpWaiting));
+            // A resume is no new duel: no second greeting, nothing dropped on the table.
+            EXPECT_EQ(side->logLines().count(Game + ConnectionText::Connected), 1);
+            EXPECT_EQ(side->logLines().filter(QStringLiteral("Your Opponent is")).size(), 1);
+            EXPECT_FALSE(side->logged(Game + ConnectionText::Disconnected));
+        }
+        duel.playOnEachSide();
+    }
+}
+
+TEST(DuelLink, NoStrangerTakesTheSeatAndGivingUpEndsTheDuel)
+{
+    RelayedDuel duel;
+    duel.relay->setOpen(false); // Bob cannot come back for now
+    duel.relay->cut();
+    ASSERT_TRUE(duel.bothWaiting()) << duel.ann.logLines().join(u'\n').toStdString() << "\n--\n"
+                                    << duel.bob.logLines().join(u'\n').toStdString();
+
+    // Callers at Ann's duel port: one with a wrong secret, one greeting like a new opponent,
+    // one saying nothing. Each is closed and told nothing.
+    const quint16 port = duel.ann.ctx.session.opponentServerPort();
+    for (const QString &first :
+         {QStringLiteral("zr~00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"),
+          QStringLiteral("mi~Eve:5:resume"), QString()}) {
+        SCOPED_TRACE(first.toStdString());
+        QTcpSocket stranger;
+        stranger.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(stranger.waitForConnected(3000));
+        if (!first.isEmpty())
+            stranger.write(Frame::frameFor(first));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        EXPECT_EQ(stranger.readAll(), QByteArray());
+    }
+    EXPECT_TRUE(waitingMenus(duel.ann));
+    EXPECT_EQ(duel.ann.ctx.duel.OpponentName(), QStringLiteral("Bob"));
+
+    // Bob still gets his seat back.
+    duel.relay->setOpen(true);
+    ASSERT_TRUE(duel.bothBack());
+    duel.playOnEachSide();
+
+    // Giving up ends the duel on this side as the opponent's leaving does.
+    duel.relay->setOpen(false);
+    duel.relay->cut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitingMenus(duel.ann); }, 5000));
+    duel.ann.ctx.connection.giveUpWaiting();
+    EXPECT_TRUE(duel.ann.logged(Game + ConnectionText::Disconnected));
+    EXPECT_FALSE(duel.ann.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+    EXPECT_FALSE(duel.ann.ctx.session.isListening());
+}
+
+TEST(DuelLink, ADeliberateCloseIsNoDrop)
+{
+    RelayedDuel duel;
+    duel.bob.ctx.session.stop(); // Bob leaves on purpose: he says so first
+    EXPECT_TRUE(duel.ann.waitForLine(Game + ConnectionText::Disconnected));
+    EXPECT_TRUE(duel.bob.logged(Game + ConnectionText::Disconnected));
+    for (const Duellist *side : {&duel.ann, &duel.bob})
+        EXPECT_FALSE(
+            side->logged(Game + LinkText::waiting(side == &duel.ann ? QStringLiteral("Bob")
+                                                                    : QStringLiteral("Ann"))));
+}
