@@ -1,5 +1,6 @@
 #include "duel_connection.h"
 
+#include "app/program_steps.h"
 #include "base/command_names.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
@@ -332,6 +333,7 @@ void DuelConnection::opponentConnected()
         emit pageRequested(QStringLiteral("whosonline.php"), m_play.user.UserName);
         m_play.commands.setEnabled(cmd::HP, true);
     }
+    prepareNewDuel(m_play);
     m_play.log.AddToLog(deckLoadedLine(), Game, true);
     for (int i = 0; i < (host ? 3 : 2); ++i)
         ShuffleDeck(m_play.table, m_play.random);

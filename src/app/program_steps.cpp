@@ -5,8 +5,14 @@
 #include "base/command_names.h"
 #include "base/version.h"
 #include "chat/chat_input.h"
+#include "decks/deck_loader.h"
 #include "net/protocol.h"
+#include "table/deck_actions.h"
+#include "table/duel_actions.h"
 #include "table/field_actions.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace tavlora {
 
@@ -33,10 +39,47 @@ void hideTemplate(TableState &table)
 }
 
 // Both card panels empty and white.
-void clearPanels(AppContext &ctx)
+void clearPanels(TablePlay &play)
 {
-    ctx.selectedCard.clear();
-    ctx.lastCardPlayed.clear();
+    play.selectedCard.clear();
+    play.lastCardPlayed.clear();
+}
+
+// What a soft reset and a new duel do alike to this player's side, sending nothing: no draws,
+// every zone empty but the table cards numbered in keep, the template hidden, the panels clear
+// and no table controls loaded but the kept cards'.
+void clearSide(TablePlay &play, const QList<int> &keep)
+{
+    TableState &table = play.table;
+    play.duel.setDrawCount(0);
+    table.createEmptyZones(keep);
+    // The table's entries come back with the first card put down (EnsureTableSlot).
+    if (keep.isEmpty())
+        table.TableCards().reset(0);
+    hideTemplate(table);
+    clearPanels(play);
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        if (!keep.contains(n))
+            table.UnloadTableCard(n);
+}
+
+// Something of a duel is on this side: a card off the pile, or a value the duel moves.
+bool duelLeftSomething(const TablePlay &play)
+{
+    const TableState &table = play.table;
+    const DuelState &duel = play.duel;
+    const auto used = [](const Zone &zone) {
+        const QVector<CardRecord> cards = zone.cards();
+        return std::any_of(cards.begin(), cards.end(),
+                           [](const CardRecord &card) { return !isLiveCard(card); });
+    };
+    bool onTable = false;
+    for (int n = 1; n <= TableGeometry::MaxTableNo && !onTable; ++n)
+        onTable = table.ControlExists(n);
+    return onTable || table.HandCards().upperBound() > 0 || table.GraveCards().upperBound() > 0 ||
+           used(table.DeckCards()) || used(table.FusionCards()) ||
+           duel.MyLP() != DuelState::StartingLP || duel.OppLP() != DuelState::StartingLP ||
+           duel.DrawCount() != 0 || duel.CurrentPhase() != DuelState::FirstPhase;
 }
 
 void closeTableMenus(Commands &commands)
@@ -92,7 +135,7 @@ void resetGameState(AppContext &ctx)
     ctx.duel.setPlayedAlone(false);
     ctx.duel.setDeckLoaded(false);
     ctx.logFile.DuelLogging = false;
-    clearPanels(ctx);
+    clearPanels(ctx.tablePlay);
     ctx.session.setMode(ConnectionMode::Alone);
     closeTableMenus(ctx.commands);
     ctx.log.clear();
@@ -106,7 +149,6 @@ void softResetState(AppContext &ctx)
     ctx.duel.setMyLP(DuelState::StartingLP);
     ctx.sender.SendToOpponent(wire::encode(wire::LifePoints{DuelState::StartingLP}));
     ctx.log.AddToLog(name + QStringLiteral(" is now at 8000 LP)"), Game, true);
-    ctx.duel.setDrawCount(0);
     // The reset is this player's own: its cards leave both tables, and the opponent's stay on
     // both, given back where this player held them. Otherwise the two tables would disagree
     // until the opponent resets as well (and for good if it never does).
@@ -115,19 +157,37 @@ void softResetState(AppContext &ctx)
     // it that crossed into its hand, graveyard or pile. A code a peer that does not know it
     // ignores.
     ctx.sender.SendToOpponent(wire::encode(wire::SoftReset{}));
-    ctx.table.createEmptyZones(opponents);
-    // The table's entries come back with the first card put down (EnsureTableSlot).
-    if (opponents.isEmpty())
-        ctx.table.TableCards().reset(0);
-    hideTemplate(ctx.table);
-    clearPanels(ctx);
+    clearSide(ctx.tablePlay, opponents);
     ctx.log.clear();
     ctx.log.AddToLog(name + QStringLiteral("`s Game was Soft Reset!"), Game, true);
     ctx.deckEditor.setLocked(true);
-    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
-        if (!opponents.contains(n))
-            ctx.table.UnloadTableCard(n);
     ctx.log.AddToLog(name + QStringLiteral(" has shuffled their deck"), Game, true);
+}
+
+void prepareNewDuel(TablePlay &play)
+{
+    TableState &table = play.table;
+    const bool client = play.isClient();
+    const std::optional<bool> earlier = table.lastDuelClient();
+    table.setLastDuelClient(client);
+    if (!earlier || !duelLeftSomething(play))
+        return;
+    const OwnCards own = gatherOwnCards(table, *earlier);
+    clearSide(play, {});
+    table.DeckCards().assign(own.pile);
+    table.FusionCards().assign(own.fusion);
+    renumberDeck(table, client);
+    table.CompactDeck();
+    DuelState &duel = play.duel;
+    duel.setMyLP(DuelState::StartingLP);
+    duel.setOppLP(DuelState::StartingLP);
+    duel.setCurrentPhase(DuelState::FirstPhase);
+    ShowPhase(duel);
+    duel.setActiveCard(0);
+    duel.setDrawHistory(QString());
+    duel.setPlayedAlone(false);
+    // The new opponent starts from an empty table too: this is said here only.
+    play.log.AddToLog(QStringLiteral("The table was cleared for the new duel."), Game, false);
 }
 
 bool ResetGame(AppContext &ctx)

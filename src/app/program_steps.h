@@ -5,6 +5,7 @@
 namespace tavlora {
 
 class AppContext;
+struct TablePlay;
 
 // The program's own steps at start-up, shutdown and the two resets, on the core state alone: the
 // windows ask their questions and show themselves, then call these.
@@ -27,6 +28,13 @@ void resetGameState(AppContext &ctx);
 // Only this player's cards leave the table, on both screens (handBackTable); the opponent's
 // stay.
 void softResetState(AppContext &ctx);
+
+// A new duel begins (the opponent connection came up), before the deck is shuffled. A table that
+// still holds an earlier duel is cleared for it, sending nothing: this player's cards back into
+// the pile and the fusion deck, numbered for the half it plays now, the earlier opponent's cards
+// gone, both life points 8000, no draws, the first phase, the panels clear, not played alone,
+// and one local line. A table that holds nothing of one is left as it is.
+void prepareNewDuel(TablePlay &play);
 
 // The two File items: each asks its question and, on Yes, runs its steps and returns true; the
 // window then shows the deck editor (locked after a soft reset). No changes nothing.

@@ -25,11 +25,6 @@ using Shown = ViewMode::Zone;
 const QString PutIntoPlayFunction = QStringLiteral("view_PutIntoPlay_Click");
 const QString OutOfCards = QStringLiteral(" is out of cards");
 
-bool isLive(const CardRecord &card)
-{
-    return !card.name.isEmpty() && !card.name.contains(CardNames::Drawn);
-}
-
 QString rowOf(const CardRecord &card)
 {
     return card.set + u' ' + card.name;
@@ -178,11 +173,11 @@ void CardViewer::loadTopOfPile(int count)
     // a card from further down.
     const Zone &pile = m_play.table.DeckCards();
     int shown = 0;
-    while (isLive(pile[shown + 1]) &&
+    while (isLiveCard(pile[shown + 1]) &&
            (count >= 0 ? shown < count : !m_keptHidden.contains(pile[shown + 1].tableNo)))
         m_rows.append(rowOf(pile[++shown]));
     m_keptHidden.clear();
-    for (int i = shown + 1; isLive(pile[i]); ++i)
+    for (int i = shown + 1; isLiveCard(pile[i]); ++i)
         m_keptHidden.insert(pile[i].tableNo);
 }
 
@@ -401,7 +396,7 @@ QStringList CardViewer::liveRows(const QVector<CardRecord> &cards) const
 {
     QStringList rows;
     for (const CardRecord &card : cards)
-        if (isLive(card))
+        if (isLiveCard(card))
             rows.append(rowOf(card));
     return rows;
 }
@@ -411,7 +406,7 @@ bool CardViewer::pileShowsRow(int row) const
     // The pile can change behind the viewer (a shuffle does not rebuild it); a row that no longer
     // shows its entry must not hand out or move another card.
     const CardRecord &entry = m_play.table.DeckCards()[row + 1];
-    return row >= 0 && row < m_rows.size() && isLive(entry) && rowOf(entry) == m_rows[row];
+    return row >= 0 && row < m_rows.size() && isLiveCard(entry) && rowOf(entry) == m_rows[row];
 }
 
 int CardViewer::entryOfRow(bool graveyard, int row) const

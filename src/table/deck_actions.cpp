@@ -39,4 +39,31 @@ void countTakenCard(DuelState &duel)
         duel.setDrawCount(qint16(drawCount + 1));
 }
 
+OwnCards gatherOwnCards(const TableState &table, bool client)
+{
+    OwnCards own;
+    const auto take = [&own](CardRecord card) {
+        card.faceDown = false;
+        card.horizontal = false;
+        card.counters = 0;
+        card.controlled = false;
+        card.row = 0;
+        card.column = 0;
+        (card.fromFusion ? own.fusion : own.pile).append(card);
+    };
+    for (const Zone *zone : {&table.DeckCards(), &table.FusionCards()})
+        for (const CardRecord &card : zone->cards())
+            if (isLiveCard(card))
+                take(card);
+    for (const Zone *zone : {&table.HandCards(), &table.GraveCards()})
+        for (const CardRecord &card : zone->cards())
+            if (isLiveCard(card) && inHalf(card.tableNo, client))
+                take(card);
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        if (table.ControlExists(n) && table.slot(n).visible && inHalf(n, client) &&
+            isLiveCard(table.TableCards()[n]))
+            take(table.TableCards()[n]);
+    return own;
+}
+
 } // namespace tavlora

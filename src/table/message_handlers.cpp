@@ -214,7 +214,7 @@ void sendGraveyard(TablePlay &play, AnswerRate &rate)
     wire::Graveyard list;
     for (qsizetype i = 1; i < grave.size(); ++i) {
         const CardRecord &card = grave[i];
-        if (!card.name.isEmpty() && !card.name.contains(CardNames::Drawn))
+        if (isLiveCard(card))
             list.entries.append({card.set, card.name});
     }
     play.sender.SendToOpponent(wire::encode(list));

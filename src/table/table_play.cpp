@@ -31,8 +31,13 @@ bool TablePlay::watching() const
 
 bool TablePlay::ownsTableNo(int n) const
 {
+    return !watching() && inHalf(n, isClient());
+}
+
+bool inHalf(int n, bool client)
+{
     constexpr int ClientOffset = 60;
-    return !watching() && (isClient() ? n > ClientOffset : n < ClientOffset);
+    return client ? n > ClientOffset : n < ClientOffset;
 }
 
 void TablePlay::logGame(const QString &text) const

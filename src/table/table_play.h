@@ -56,6 +56,10 @@ struct TablePlay {
     void logPlayer(const QString &rest) const;
 };
 
+// Whether table number n lies in the half a deck is numbered for: the client's above 60, the
+// host's below.
+bool inHalf(int n, bool client);
+
 // A card's reference in a log line: {card='name' set='set'}, shown as a link to the card.
 QString cardReference(const CardRecord &card);
 

@@ -115,7 +115,7 @@ void TableState::CompactDeck()
     const QVector<CardRecord> pile = m_deck.cards();
     live.reserve(pile.size());
     for (CardRecord card : pile) {
-        if (!card.name.isEmpty() && !card.name.contains(CardNames::Drawn)) {
+        if (isLiveCard(card)) {
             live.append(std::move(card));
         } else {
             card.name = CardNames::Drawn;

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <array>
+#include <optional>
 
 namespace tavlora {
 
@@ -110,6 +111,12 @@ public:
     qint16 cardsLeft() const { return m_cardsLeft; }
     void setCardsLeft(qint16 n) { m_cardsLeft = n; }
 
+    // The half of the table numbers this player's cards had in the duel last begun on this
+    // table (true: the client's), none before the first. A new duel tells the cards the ended
+    // one left by it: Listen and Connect renumber the pile before the new duel begins.
+    std::optional<bool> lastDuelClient() const { return m_lastDuelClient; }
+    void setLastDuelClient(bool client) { m_lastDuelClient = client; }
+
     // What the card viewer is to show (see TableRequests::viewerRequested).
     const ViewMode &viewMode() const { return m_viewMode; }
     void setViewMode(ViewMode mode) { m_viewMode = mode; }
@@ -179,6 +186,7 @@ private:
     int m_topZ = 0;
     qint16 m_cardsLeft = 0;
     bool m_cardHeld = false;
+    std::optional<bool> m_lastDuelClient;
     ViewMode m_viewMode;
     CardPictureCache m_pictures;
 };

@@ -55,4 +55,10 @@ private:
     QVector<CardRecord> m_cards;
 };
 
+// An entry that holds a card: named, and not one a drawn card left behind ("DRAWN").
+inline bool isLiveCard(const CardRecord &card)
+{
+    return !card.name.isEmpty() && !card.name.contains(CardNames::Drawn);
+}
+
 } // namespace tavlora

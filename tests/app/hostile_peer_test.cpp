@@ -614,6 +614,9 @@ TEST_F(HostilePeer, TheHandshakeIsTakenOncePerConnection)
     // A new connection is a new duel, with a handshake of its own.
     dropPeer();
     connectPeer();
+    // The new duel starts on a clear table: the card asked about is put down again.
+    EXPECT_FALSE(ctx.table.ControlExists(ShownNo));
+    put(card(ShownCard, ShownNo), false);
     send(frames({"mi~Zed:5"}));
     expectUnharmed("a new connection");
     EXPECT_EQ(ctx.duel.OpponentName(), u"Zed");

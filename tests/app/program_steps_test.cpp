@@ -11,6 +11,8 @@
 
 #include <QTextBlock>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -281,6 +283,91 @@ TEST(ProgramSteps, AfterEitherResetTheDeckComesBackWhole)
         playFromHand(c.tablePlay, 0, PlayMode::FaceUp);
         EXPECT_TRUE(c.table.slot(c.duel.ActiveCard()).visible) << soft;
         EXPECT_FALSE(c.table.TableCards()[c.duel.ActiveCard()].name.isEmpty()) << soft;
+    }
+}
+
+TEST(ProgramSteps, ANewDuelClearsOnlyWhatAnEarlierDuelLeft)
+{
+    // Ann's deck as Listen numbered it for the host: three cards in the pile, a fusion card.
+    const QStringList names = {"Storm Wolf", "Ember Drake", "Mirror Snare"};
+    const QString fusionName = QStringLiteral("Twin Fang Chimera");
+    struct Case {
+        const char *what;
+        bool earlierDuel;
+        std::function<void(AppContext &)> play;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"an untouched table", true, [](AppContext &) {}, false},
+        {"the first duel, cards in hand", false,
+         [](AppContext &c) { DrawCard(c.tablePlay, false); }, false},
+        {"a card drawn", true, [](AppContext &c) { DrawCard(c.tablePlay, false); }, true},
+        {"life points", true, [](AppContext &c) { c.duel.setMyLP(7000); }, true},
+        {"the opponent's life points", true, [](AppContext &c) { c.duel.setOppLP(100); }, true},
+        {"a phase", true, [](AppContext &c) { c.duel.setCurrentPhase(4); }, true},
+        {"the fusion card and an opponent's card on the table", true,
+         [](AppContext &c) {
+             for (const int n : {4, 64}) {
+                 c.table.EnsureTableSlot(n);
+                 c.table.updateSlot(n, [](TableSlot &s) { s.visible = true; });
+             }
+             CardRecord fusion = c.table.FusionCards()[1];
+             fusion.faceDown = true;
+             fusion.controlled = true;
+             c.table.TableCards().set(4, fusion);
+             c.table.TableCards().set(64, cardNamed(QStringLiteral("Pale Moth"), 64));
+             c.table.FusionCards().modify(1, [](CardRecord &card) { card.name = "DRAWN"; });
+         },
+         true},
+    };
+    for (const Case &k : cases) {
+        RecordingSender sent;
+        TestProgram program(&sent);
+        AppContext &c = *program.ctx;
+        c.session.setMode(ConnectionMode::Host);
+        c.duel.setDeckLoaded(true);
+        QVector<CardRecord> deck;
+        for (int i = 0; i < names.size(); ++i)
+            deck.append(cardNamed(names[i], i + 1));
+        c.table.DeckCards().assign(deck);
+        CardRecord fusion = cardNamed(fusionName, 4);
+        fusion.fromFusion = true;
+        c.table.FusionCards().assign({fusion});
+        if (k.earlierDuel)
+            c.table.setLastDuelClient(false);
+        k.play(c);
+        sent.sent.clear();
+        const QStringList pileBefore = test::pileNames(c.table);
+        const int handBefore = c.table.HandCards().upperBound();
+
+        prepareNewDuel(c.tablePlay);
+        EXPECT_TRUE(sent.sent.empty()) << k.what;
+        EXPECT_EQ(c.table.lastDuelClient(), std::optional<bool>(false)) << k.what;
+        const bool told = c.log.document()->toPlainText().contains(
+            QStringLiteral("The table was cleared for the new duel."));
+        EXPECT_EQ(told, k.cleared) << k.what;
+        if (!k.cleared) {
+            EXPECT_EQ(test::pileNames(c.table), pileBefore) << k.what;
+            EXPECT_EQ(c.table.HandCards().upperBound(), handBefore) << k.what;
+            continue;
+        }
+        QStringList pile = test::pileNames(c.table);
+        pile.sort();
+        QStringList sorted = names;
+        sorted.sort();
+        EXPECT_EQ(pile, sorted) << k.what;
+        EXPECT_EQ(c.table.cardsLeft(), 3) << k.what;
+        ASSERT_EQ(c.table.FusionCards().upperBound(), 1) << k.what;
+        const CardRecord &back = c.table.FusionCards()[1];
+        EXPECT_EQ(back.name, fusionName) << k.what;
+        EXPECT_EQ(back.tableNo, 4) << k.what;
+        EXPECT_FALSE(back.faceDown || back.controlled) << k.what;
+        EXPECT_FALSE(c.table.ControlExists(4) || c.table.ControlExists(64)) << k.what;
+        EXPECT_EQ(c.table.HandCards().upperBound(), 0) << k.what;
+        EXPECT_EQ(c.duel.MyLP(), 8000) << k.what;
+        EXPECT_EQ(c.duel.OppLP(), 8000) << k.what;
+        EXPECT_EQ(c.duel.CurrentPhase(), 1) << k.what;
+        EXPECT_EQ(c.duel.DrawCount(), 0) << k.what;
     }
 }
 
