@@ -9,6 +9,13 @@
 
 namespace tavlora {
 
+namespace {
+
+// The first number above the host's half: the client's deck is numbered from one above it.
+constexpr int ClientOffset = 60;
+
+} // namespace
+
 TableModel TablePlay::model() const
 {
     return {table, cards, programDir, random, isClient()};
@@ -29,10 +36,14 @@ bool TablePlay::watching() const
     return session.WatcherMode();
 }
 
+bool onClientHalf(int n)
+{
+    return n > ClientOffset;
+}
+
 bool TablePlay::ownsTableNo(int n) const
 {
-    constexpr int ClientOffset = 60;
-    return !watching() && (isClient() ? n > ClientOffset : n < ClientOffset);
+    return !watching() && (isClient() ? onClientHalf(n) : n < ClientOffset);
 }
 
 void TablePlay::logGame(const QString &text) const

@@ -56,6 +56,10 @@ struct TablePlay {
     void logPlayer(const QString &rest) const;
 };
 
+// Whether table number n is on the client's half, where the client's deck is numbered (61..119);
+// the host's deck is numbered below it.
+bool onClientHalf(int n);
+
 // A card's reference in a log line: {card='name' set='set'}, shown as a link to the card.
 QString cardReference(const CardRecord &card);
 
