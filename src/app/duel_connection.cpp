@@ -13,6 +13,7 @@
 #include "net/dispatcher.h"
 #include "net/session.h"
 #include "table/deck_actions.h"
+#include "table/resync.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
 #include "textio/file_util.h"
@@ -363,6 +364,9 @@ void DuelConnection::opponentBack()
     m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
     m_play.commands.setEnabled(cmd::GamePlay, true);
     m_play.log.AddToLog(LinkText::back(m_play.duel.OpponentName()), Game, false);
+    // Whatever was lost in flight, the other side (and the watcher) learns this side's cards
+    // afresh.
+    sendResync(m_play);
 }
 
 void DuelConnection::giveUpWaiting()
@@ -414,31 +418,8 @@ void DuelConnection::watcherDisconnected()
 QStringList DuelConnection::watcherStateTransfer() const
 {
     QStringList bodies;
-    TableState &table = m_play.table;
-    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
-        if (!table.ControlExists(n) || !table.slot(n).visible || !table.TableCards().contains(n))
-            continue;
-        const CardRecord &card = table.TableCards()[n];
-        if (card.name.isEmpty())
-            continue;
-        const QRect &rect = table.slot(n).rect;
-        const QString place = wire::encode(wire::Place{n, double(rect.left()), double(rect.top())});
-        const QString zone = wire::encode(wire::ZoneCell{n, card.row, card.column});
-        const QString faceDown = wire::encode(wire::Face{n, true});
-        if (card.faceDown) {
-            bodies << wire::encode(wire::PutDown{n, CardNames::Back, CardNames::Extras}) << faceDown
-                   << place << zone << faceDown;
-        } else {
-            bodies << wire::encode(wire::PutDown{n, card.name, card.set}) << place << zone
-                   << wire::encode(wire::Face{n, false});
-        }
-        // The card's side and counters too, or the watcher's table differs from the duel's
-        // until the card is next turned or counted.
-        if (card.horizontal)
-            bodies << wire::encode(wire::Side{n, true});
-        for (int i = 0; i < card.counters; ++i)
-            bodies << wire::encode(wire::AddCounter{n});
-    }
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        bodies << describeTableCard(m_play.table, n);
     return bodies;
 }
 

@@ -256,7 +256,9 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
     case kindOf<LinkResumed>():
         return LinkResumed{};
     case kindOf<ResyncBegin>():
-        return ResyncBegin{};
+        if (const auto fromClient = flag(fields))
+            return ResyncBegin{*fromClient};
+        return std::nullopt;
     case kindOf<ResyncEnd>():
         return ResyncEnd{};
     default:
@@ -334,7 +336,7 @@ QString encode(const Message &message)
             [](const LinkSecret &m) { return head<LinkSecret>() + m.half; },
             [](const LinkResume &m) { return head<LinkResume>() + m.secret; },
             [](const LinkResumed &) { return head<LinkResumed>(); },
-            [](const ResyncBegin &) { return head<ResyncBegin>(); },
+            [](const ResyncBegin &m) { return head<ResyncBegin>() + flagText(m.fromClient); },
             [](const ResyncEnd &) { return head<ResyncEnd>(); },
         },
         message);

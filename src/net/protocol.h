@@ -151,10 +151,12 @@ struct LinkResumed { // "zo~": the host took the returning client back
 };
 // After a resume each side describes its own cards afresh with the table's messages between
 // these two; the other side forgets what it held of them first.
-struct ResyncBegin { // "zy~"
+struct ResyncBegin { // "zy~F": F "1" when the client's cards follow, "0" the host's
+    // A watcher hears both duellists' resyncs and takes whose cards to forget from this.
+    bool fromClient = false;
     friend bool operator==(const ResyncBegin &, const ResyncBegin &) = default;
 };
-struct ResyncEnd { // "zz~"
+struct ResyncEnd { // "zz~"; whatever follows the code is ignored
     friend bool operator==(const ResyncEnd &, const ResyncEnd &) = default;
 };
 

@@ -13,6 +13,7 @@
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
 #include "table/play_actions.h"
+#include "table/resync.h"
 #include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_requests.h"
@@ -317,6 +318,7 @@ void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock 
     dispatcher.setHandler<wire::TableMap>([](const wire::TableMap &) {});
     dispatcher.setHandler<wire::SoftReset>(
         [&play](const wire::SoftReset &) { opponentReset(play); });
+    registerResyncHandlers(dispatcher, play);
 }
 
 void registerExchangeHandlers(Dispatcher &dispatcher, TablePlay &play, CardViewer &viewer,

@@ -14,8 +14,9 @@ struct TablePlay;
 // Registers the handlers of the opponent's table messages: "lc" (a card put down), "fc" (face),
 // "vh" (side), "mv" (place), "m2" (zone), "rc" (a card leaves the table), "ac" and "r2"
 // (counters), "co" (control), "si" and "ii" (a card's identity asked and told), "dg" (the table
-// map, accepted and ignored), "nl" (life points), "cp" (phase) and "sr" (the opponent soft reset:
-// its cards leave this player's zones, and its cards this player holds leave the table).
+// map, accepted and ignored), "nl" (life points), "cp" (phase), "sr" (the opponent soft reset:
+// its cards leave this player's zones, and its cards this player holds leave the table), and
+// "zy" and "zz" (the bounds of a resync, see registerResyncHandlers).
 //
 // Every field is checked before anything changes: a table number must read as a whole number
 // within 0..120 (its controls are created on demand), places and zones as whole numbers that fit,

@@ -9,6 +9,13 @@
 
 namespace tavlora {
 
+namespace {
+
+// The first number above the host's half: the client's deck is numbered from one above it.
+constexpr int ClientOffset = 60;
+
+} // namespace
+
 TableModel TablePlay::model() const
 {
     return {table, cards, programDir, random, isClient()};
@@ -36,7 +43,6 @@ bool TablePlay::ownsTableNo(int n) const
 
 bool inHalf(int n, bool client)
 {
-    constexpr int ClientOffset = 60;
     return client ? n > ClientOffset : n < ClientOffset;
 }
 

@@ -55,6 +55,9 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {LinkSecret{QStringLiteral("0f3a")}, "zs~0f3a"},
         {LinkResume{QStringLiteral("0f3a9b")}, "zr~0f3a9b"},
         {LinkResumed{}, "zo~"},
+        {ResyncBegin{false}, "zy~0"},
+        {ResyncBegin{true}, "zy~1"},
+        {ResyncEnd{}, "zz~"},
     };
     for (const Case &c : cases) {
         const QString body = QString::fromLatin1(c.body);
@@ -124,6 +127,10 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
         {"SG~", AskGraveyard{}},
         {"sr~anything", SoftReset{}},
         {"dg~", TableMap{}},
+        {"zz~1", ResyncEnd{}},
+        // Whose cards a resync describes, the host's or the client's, must be said.
+        {"zy~", std::nullopt},
+        {"zy~2", std::nullopt},
         // Pieces without a blank are no card; a list of them is still a list.
         {"rg~<<nope<S N", Graveyard{{{QStringLiteral("S"), QStringLiteral("N")}}, false}},
         {"rg~<<", Graveyard{{}, false}},

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tavlora {
+
+class Dispatcher;
+class TableState;
+struct TablePlay;
+
+// The table messages that describe card n as it lies on this table, to a side that holds nothing
+// of it: put down, place, zone, face, side and counters. A face-down card is put down as a back,
+// so its name never leaves the program. Nothing for a number with no card on the table.
+QStringList describeTableCard(const TableState &table, int n);
+
+// After the link to the opponent came back, describes this player's own cards afresh, whatever
+// was lost in flight: ResyncBegin, every card this player controls, its life points, its phase
+// when it was the last to announce one, then ResyncEnd. The opponent's watcher follows it too.
+void sendResync(TablePlay &play);
+
+// The receiving side of a resync: "zy~" forgets every card of the sender's on this table,
+// silently (the table messages that follow lay them down again as they are now); "zz~" ends it.
+void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);
+
+} // namespace tavlora

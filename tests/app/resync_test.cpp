@@ -1,0 +1,129 @@
+#include "base/duel_state.h"
+#include "support/test_support.h"
+#include "table/duel_actions.h"
+#include "table/hand_actions.h"
+#include "table/play_actions.h"
+#include "table/resync.h"
+#include "table/table_apply.h"
+#include "table/table_state.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavlora;
+using namespace tavlora::test;
+
+namespace {
+
+// Every card on a table as the other side may know it (a face-down card's name is its owner's
+// alone), and the zone grid: what two tables that agree share.
+QStringList tableView(const TableState &table)
+{
+    QStringList view;
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
+        if (!table.ControlExists(n) || !table.slot(n).visible)
+            continue;
+        const CardRecord &card = table.TableCards()[n];
+        const QRect &r = table.slot(n).rect;
+        view << QStringLiteral("%1 at %2,%3 %4x%5 down %6 counters %7 zone %8:%9 %10")
+                    .arg(n)
+                    .arg(r.left())
+                    .arg(r.top())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(card.faceDown)
+                    .arg(card.counters)
+                    .arg(card.row)
+                    .arg(card.column)
+                    .arg(card.faceDown ? QString() : card.name);
+    }
+    for (int row = 0; row < TableGeometry::Rows; ++row)
+        for (int column = 0; column < TableGeometry::Columns; ++column)
+            if (table.ZoneGrid(row, column) > 0)
+                view << QStringLiteral("cell %1:%2 %3")
+                            .arg(row)
+                            .arg(column)
+                            .arg(table.ZoneGrid(row, column));
+    return view;
+}
+
+bool agree(const Duellist &a, const Duellist &b)
+{
+    return tableView(a.ctx.table) == tableView(b.ctx.table);
+}
+
+bool waitForEnds(const Duellist &side, qsizetype ends)
+{
+    return QTest::qWaitFor([&] { return side.received.count("zz~") == ends; }, 5000);
+}
+
+} // namespace
+
+// The link dropped and came back: on each side moves were made whose messages never arrived.
+// Each side then describes its own cards, and all three tables agree again without a log line or
+// a hidden card's name on the wire.
+TEST(Resync, EachSideDescribesItsOwnCardsAfreshAndTheTablesAgree)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int moved = ann.drawAndPlay(PlayMode::FaceUp);
+    const int turned = ann.drawAndPlay(PlayMode::FaceUp);
+    const int removed = ann.drawAndPlay(PlayMode::FaceUp);
+    const int hidden = ann.drawAndPlay(PlayMode::FaceDown);
+    DrawCard(ann.ctx.tablePlay, false);
+    const int bobs = bob.drawAndPlay(PlayMode::FaceUp);
+    JumpPhase(ann.ctx.tablePlay, 2);
+    watch(cy, ann);
+    ASSERT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy is now watching this duel")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agree(ann, bob) && agree(ann, cy); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bob.ctx.duel.phaseLights().lit == 2; }, 5000));
+    const QString turnedName = ann.tableName(turned);
+    const QString hiddenName = ann.tableName(hidden);
+
+    // The lost moves: applied on the mover's table alone, as if their messages never arrived.
+    TableModel annTable = ann.ctx.tablePlay.model();
+    applyPlace(annTable, {moved, 3000, 4000});
+    applySide(annTable, {moved, true});
+    applyAddCounter(annTable, {moved});
+    applyAddCounter(annTable, {moved});
+    applyFace(annTable, {turned, true}, Origin::Own);
+    FreeZone(ann.ctx.table, removed);
+    ann.ctx.table.UnloadTableCard(removed);
+    applyPutDown(annTable, ann.ctx.table.HandCards()[1], Origin::Own);
+    ann.ctx.duel.setMyLP(6500);
+    ann.ctx.duel.setCurrentPhase(4);
+    ShowPhase(ann.ctx.duel);
+    TableModel bobTable = bob.ctx.tablePlay.model();
+    applyPlace(bobTable, {bobs, 7000, 500});
+    bob.ctx.duel.setMyLP(7100);
+    ASSERT_FALSE(agree(ann, bob));
+
+    const QStringList logs[] = {ann.logLines(), bob.logLines(), cy.logLines()};
+    const qsizetype bobHad = bob.received.size();
+    const qsizetype cyHad = cy.received.size();
+    sendResync(ann.ctx.tablePlay);
+    sendResync(bob.ctx.tablePlay);
+    // Each duellist hears the other's resync; the watcher hears both.
+    ASSERT_TRUE(waitForEnds(ann, 1));
+    ASSERT_TRUE(waitForEnds(bob, 1));
+    ASSERT_TRUE(waitForEnds(cy, 2));
+
+    EXPECT_EQ(tableView(bob.ctx.table), tableView(ann.ctx.table));
+    EXPECT_EQ(tableView(cy.ctx.table), tableView(ann.ctx.table));
+    EXPECT_EQ(bob.ctx.duel.OppLP(), 6500);
+    EXPECT_EQ(ann.ctx.duel.OppLP(), 7100);
+    // Ann announced the phase last: Bob's lights show hers, and hers still show her own.
+    EXPECT_EQ(bob.ctx.duel.phaseLights(), (DuelState::PhaseLights{4, true}));
+    EXPECT_EQ(ann.ctx.duel.phaseLights(), (DuelState::PhaseLights{4, false}));
+    EXPECT_EQ(ann.logLines(), logs[0]);
+    EXPECT_EQ(bob.logLines(), logs[1]);
+    EXPECT_EQ(cy.logLines(), logs[2]);
+    // Face down, a card goes out as a back.
+    EXPECT_FALSE(bob.received.contains(hiddenName.toLatin1()));
+    EXPECT_FALSE(cy.received.contains(hiddenName.toLatin1()));
+    EXPECT_FALSE(bob.received.sliced(bobHad).contains(turnedName.toLatin1()));
+    EXPECT_FALSE(cy.received.sliced(cyHad).contains(turnedName.toLatin1()));
+}
