@@ -21,8 +21,8 @@ void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m)
     for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
         if (!play.table.ControlExists(n) || !play.table.slot(n).visible)
             continue;
-        const bool senders = play.watching() ? inHalf(n, m.fromClient)
-                                             : !play.table.TableCards()[n].controlled;
+        const bool senders =
+            play.watching() ? inHalf(n, m.fromClient) : !play.table.TableCards()[n].controlled;
         if (senders)
             applyRemoveCard(model, wire::RemoveCard{n});
     }

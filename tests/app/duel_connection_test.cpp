@@ -99,7 +99,7 @@ TEST(DuelConnection, TheVersionDecidesTheWarningsAndTheClientsReply)
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first(), u"<Game> Your Opponent is Zed");
         EXPECT_EQ(lines.mid(1), c.lines);
-        EXPECT_EQ(f.tableMessages().contains(QStringLiteral("mi~Ann:5")), c.replied);
+        EXPECT_EQ(f.tableMessages().contains(QStringLiteral("mi~Ann:5:resume")), c.replied);
     }
     // Alone, the handshake means nothing.
     TableFixture f;

@@ -639,7 +639,7 @@ TEST(HostileHost, AClientAnswersTheHandshakeOnce)
     // Anything Bob said in answer left before this line.
     bob.ctx.log.AddToLog(QStringLiteral("done"), QStringLiteral("Bob"), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fromBob.contains("ch~<Bob> done"); }, 5000));
-    EXPECT_EQ(fromBob.count(Frame::frameFor(QStringLiteral("mi~Bob:5"))), 1);
+    EXPECT_EQ(fromBob.count(Frame::frameFor(QStringLiteral("mi~Bob:5:resume"))), 1);
     EXPECT_EQ(bob.ctx.duel.OpponentName(), u"Ann");
 }
 

@@ -19,6 +19,8 @@
 #include "app/program_steps.h"
 #include "decks/deck_list.h"
 #include "decks/deck_loader.h"
+#include "net/frame_reader.h"
+#include "net/protocol.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
@@ -120,7 +122,11 @@ struct Wire {
         rest += bytes;
         static const QByteArray End("\xFF\xFE");
         for (qsizetype end = rest.indexOf(End); end >= 0; end = rest.indexOf(End)) {
-            frames[connection].append(escaped(rest.first(end + End.size())));
+            const QByteArray frame = rest.first(end + End.size());
+            // The link's own messages carry a fresh secret each duel and keep-alives that come
+            // with the clock: they are left out, the rest must match.
+            if (!wire::isLinkBody(FrameReader().push(frame).value(0)))
+                frames[connection].append(escaped(frame));
             rest.remove(0, end + End.size());
         }
     }

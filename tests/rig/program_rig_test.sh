@@ -13,6 +13,14 @@ program=${2:?usage: program_rig_test.sh CASE PROGRAM}
 # shellcheck source=rig_lib.sh
 source "$(dirname "$0")/rig_lib.sh"
 
+# The system's UPnP library reads numbers out of the router's HTTP answers with strtol on
+# buffers it does not end with a NUL; strtol stops at the first non-digit, but the sanitizers'
+# strict string checks read on to the NUL and report it. Those checks stay on for everything
+# else.
+if [[ -n ${ASAN_OPTIONS:-} ]]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}
+fi
+
 # Starts a quick start in namespace $1 as player $2 on its own folder; what it prints goes to
 # $work/$2.out and its pid to ${2}_pid.
 start_program() {
