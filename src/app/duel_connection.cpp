@@ -63,14 +63,23 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
 
     connect(&session, &Session::received, this,
             [this](Peer from, const QByteArray &bytes) { receive(from == Peer::Watcher, bytes); });
-    dispatcher.setHandler<wire::LinkBye>([this](const wire::LinkBye &) { m_link.peerBye(); });
+    dispatcher.setHandler<wire::LinkBye>([this](const wire::LinkBye &) {
+        if (m_session.WatcherMode())
+            m_link.duellistBye();
+        else
+            m_link.peerBye();
+    });
+    dispatcher.setHandler<wire::LinkAlive>([this](const wire::LinkAlive &) {
+        if (m_session.WatcherMode())
+            m_link.duellistOffersReturn();
+    });
     dispatcher.setHandler<wire::LinkSecret>(
         [this](const wire::LinkSecret &secret) { m_link.peerSecret(secret.half); });
     connect(&session, &Session::opponentConnectionChanged, this, [this](bool up) {
         m_opponentLoop.reset();
         if (!up) {
             opponentLost();
-        } else if (m_link.waiting()) {
+        } else if (m_link.screensCallers()) {
             m_link.connectionMade();
         } else {
             m_handshakesTaken = 0;
@@ -80,6 +89,12 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     connect(&m_link, &DuelLink::waitingStarted, this, &DuelConnection::waitingStarted);
     connect(&m_link, &DuelLink::resumed, this, &DuelConnection::opponentBack);
     connect(&m_link, &DuelLink::waitExpired, this, &DuelConnection::opponentDisconnected);
+    connect(&m_link, &DuelLink::peerGaveUp, this, &DuelConnection::opponentDisconnected);
+    connect(&m_link, &DuelLink::farewellOver, &m_routerPorts, &RouterPorts::close);
+    connect(&m_link, &DuelLink::rewatchExpired, this, [this] {
+        m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
+        watcherDisconnected();
+    });
     connect(&m_link, &DuelLink::silent, this, [this] {
         m_opponentLoop.reset();
         opponentLost();
@@ -89,11 +104,17 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
         // A watching program's handshakes come on this connection.
         if (m_session.WatcherMode())
             m_handshakesTaken = 0;
-        if (up)
+        const bool watching = m_session.WatcherMode();
+        if (up) {
+            if (watching && m_link.watchBack())
+                watchedDuellistBack();
             watcherConnected();
-        else
+        } else if (watching && m_link.watchLost()) {
+            watchedDuellistLost();
+        } else {
             watcherDisconnected();
-        m_play.commands.setEnabled(cmd::SendWatcherAway, up && !m_session.WatcherMode());
+        }
+        m_play.commands.setEnabled(cmd::SendWatcherAway, up && !watching);
         emit watchingChanged(watchingCaption());
     });
     connect(&session, &Session::watcherTurnedAway, this, &DuelConnection::watcherTurnedAway);
@@ -204,6 +225,7 @@ bool DuelConnection::Connect(const QString &address, bool logDuel, bool watch)
     m_routerPorts.close();
     renumberDeck(m_play.table, true);
     if (watch) {
+        m_link.beginWatching(address);
         SetWatchMode(true);
         m_session.watch(address);
         return true;
@@ -355,6 +377,7 @@ void DuelConnection::waitingStarted()
 {
     m_handshakeWait.stop();
     m_play.log.AddToLog(LinkText::waiting(m_play.duel.OpponentName()), Game, false);
+    m_play.log.AddToLog(LinkText::unread(m_play.duel.OpponentName()), Game, false);
     m_play.commands.setEnabled(cmd::GamePlay, false);
     m_play.commands.setEnabled(cmd::GiveUpWaiting, true);
 }
@@ -371,9 +394,15 @@ void DuelConnection::opponentBack()
 
 void DuelConnection::giveUpWaiting()
 {
+    if (m_link.rewatching()) {
+        m_link.stopWaiting();
+        m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
+        watcherDisconnected();
+        return;
+    }
     if (!m_link.waiting())
         return;
-    m_link.stopWaiting();
+    m_link.giveUp();
     opponentDisconnected();
 }
 
@@ -381,8 +410,9 @@ void DuelConnection::opponentDisconnected()
 {
     m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
     m_handshakeWait.stop();
-    // The duel is over: the router closes the ports again.
-    m_routerPorts.close();
+    // The duel is over: the router closes the ports again, after a host's farewell.
+    if (!m_link.farewell())
+        m_routerPorts.close();
     m_play.log.AddToLog(ConnectionText::Disconnected, Game, true);
     if (m_logFile.DuelLogging) {
         m_logFile.WriteDuelLog(ConnectionText::Disconnected, true);
@@ -403,10 +433,26 @@ void DuelConnection::watcherConnected()
     m_session.setWatcherName(QString());
     m_watcherNamed = false;
     m_play.log.AddToLog(ConnectionText::WatcherConnected, Game, true);
+    // Tells a watcher that can call back after a drop that this program says goodbye first.
+    m_play.sender.sendToWatcher(wire::encode(wire::LinkAlive{}));
     for (const QString &body : watcherStateTransfer())
         m_play.sender.sendToWatcher(body);
     emit hideWindows();
     emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
+}
+
+void DuelConnection::watchedDuellistLost()
+{
+    m_play.log.AddToLog(LinkText::waiting(m_link.watchedAddress()), Game, false);
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, true);
+}
+
+void DuelConnection::watchedDuellistBack()
+{
+    m_play.commands.setEnabled(cmd::GiveUpWaiting, false);
+    m_play.log.AddToLog(LinkText::back(m_link.watchedAddress()), Game, false);
+    // The duellist describes its table again on this new connection.
+    forgetTableCards(m_play);
 }
 
 void DuelConnection::watcherDisconnected()

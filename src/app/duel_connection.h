@@ -115,7 +115,8 @@ public:
     void setHandshakeWait(int milliseconds) { m_handshakeWait.setInterval(milliseconds); }
 
     // The Game menu's "Give up waiting": a duel waiting for its dropped opponent ends as if the
-    // opponent had left.
+    // opponent had left, and the opponent learns it when the two programs reach each other
+    // again (see DuelLink::giveUp).
     void giveUpWaiting();
     // What tells a dropped link from a quiet one, and takes a dropped duel up again.
     DuelLink &link() { return m_link; }
@@ -163,6 +164,10 @@ private:
     void waitingStarted();
     void opponentBack();
     void watcherConnected();
+    // A watching program lost its duellist without a goodbye and calls it again (a call that
+    // fails comes to neither); the call got through.
+    void watchedDuellistLost();
+    void watchedDuellistBack();
     void watcherDisconnected();
     void receive(bool fromWatcher, const QByteArray &bytes);
     void handshake(const wire::Hello &hello);

@@ -48,7 +48,7 @@ DuelLink::DuelLink(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    for (QTimer *once : {&m_silence, &m_waitEnd, &m_proof})
+    for (QTimer *once : {&m_silence, &m_waitEnd, &m_proof, &m_rewatchEnd})
         once->setSingleShot(true);
     setTimes({});
     connect(&m_keepAlive, &QTimer::timeout, this, &DuelLink::sendKeepAlive);
@@ -60,10 +60,22 @@ DuelLink::DuelLink(Session &session, QObject *parent)
     });
     connect(&m_retry, &QTimer::timeout, this, &DuelLink::callAgain);
     connect(&m_waitEnd, &QTimer::timeout, this, [this] {
+        if (m_farewell) {
+            endFarewell();
+            return;
+        }
         stopWaiting();
         emit waitExpired();
     });
     connect(&m_proof, &QTimer::timeout, this, &DuelLink::refuseCaller);
+    connect(&m_rewatchRetry, &QTimer::timeout, this, [this] {
+        if (m_rewatching && !m_session.watcherConnected())
+            m_session.rewatch(m_watchAddress);
+    });
+    connect(&m_rewatchEnd, &QTimer::timeout, this, [this] {
+        stopWaiting();
+        emit rewatchExpired();
+    });
 }
 
 void DuelLink::setTimes(const Times &times)
@@ -74,6 +86,8 @@ void DuelLink::setTimes(const Times &times)
     m_retry.setInterval(times.retryMs);
     m_waitEnd.setInterval(times.waitMs);
     m_proof.setInterval(times.proofMs);
+    m_rewatchRetry.setInterval(times.retryMs);
+    m_rewatchEnd.setInterval(times.waitMs);
 }
 
 void DuelLink::reset()
@@ -83,9 +97,12 @@ void DuelLink::reset()
     m_peerHalf.clear();
     m_byeReceived = false;
     m_waiting = false;
+    m_farewell = false;
     m_screening = false;
     m_screenHeld.clear();
-    for (QTimer *timer : {&m_keepAlive, &m_silence, &m_retry, &m_waitEnd, &m_proof})
+    m_rewatching = false;
+    for (QTimer *timer :
+         {&m_keepAlive, &m_silence, &m_retry, &m_waitEnd, &m_proof, &m_rewatchRetry, &m_rewatchEnd})
         timer->stop();
     m_session.setSayByeOnClose(false);
 }
@@ -95,6 +112,39 @@ void DuelLink::begin(bool host, const QString &address)
     reset();
     m_host = host;
     m_address = address;
+    m_watchAddress.clear();
+}
+
+void DuelLink::beginWatching(const QString &address)
+{
+    reset();
+    m_address.clear();
+    m_watchAddress = address;
+    m_duellistReturns = false;
+    m_duellistBye = false;
+}
+
+bool DuelLink::watchLost()
+{
+    if (m_rewatching)
+        return true; // a call back that failed: the next one follows
+    if (m_watchAddress.isEmpty() || !m_duellistReturns || m_duellistBye ||
+        m_session.watcherClosedHere())
+        return false;
+    m_rewatching = true;
+    m_rewatchRetry.start();
+    m_rewatchEnd.start();
+    return true;
+}
+
+bool DuelLink::watchBack()
+{
+    if (!m_rewatching)
+        return false;
+    m_rewatching = false;
+    m_rewatchRetry.stop();
+    m_rewatchEnd.stop();
+    return true;
 }
 
 void DuelLink::peerHello(bool resumable)
@@ -135,7 +185,7 @@ void DuelLink::sendKeepAlive()
 
 bool DuelLink::connectionLost()
 {
-    if (m_waiting) {
+    if (screensCallers()) {
         // A caller that was no returning opponent went, or the returning one dropped again.
         m_screening = false;
         m_proof.stop();
@@ -190,28 +240,19 @@ QByteArray DuelLink::screen(QByteArrayView bytes)
     const QStringList bodies = FrameReader().push(QByteArrayView(m_screenHeld).first(cut));
     QByteArray rest = m_screenHeld.sliced(cut);
     m_screenHeld.clear();
-    screened(bodies.value(0));
-    return m_screening || m_waiting ? QByteArray() : rest;
+    // Only a resumed duel reads on.
+    return screened(bodies.value(0)) ? rest : QByteArray();
 }
 
-void DuelLink::screened(const QString &body)
+bool DuelLink::screened(const QString &body)
 {
     const std::optional<wire::Message> message = wire::parse(body).message;
-    bool proved = false;
-    if (message) {
-        if (m_host) {
-            const auto *resume = std::get_if<wire::LinkResume>(&*message);
-            proved = resume && sameSecret(resume->secret, secret());
-        } else {
-            proved = std::holds_alternative<wire::LinkResumed>(*message);
-        }
-    }
-    if (!proved) {
+    if (!message) {
         refuseCaller();
-        return;
+        return false;
     }
-    if (m_host)
-        m_session.sendPrivate(wire::encode(wire::LinkResumed{}));
+    if (!(m_host ? hostScreened(*message) : clientScreened(*message)))
+        return false;
     m_screening = false;
     m_waiting = false;
     for (QTimer *timer : {&m_proof, &m_retry, &m_waitEnd})
@@ -219,6 +260,57 @@ void DuelLink::screened(const QString &body)
     m_keepAlive.start();
     m_silence.start();
     emit resumed();
+    return true;
+}
+
+bool DuelLink::hostScreened(const wire::Message &message)
+{
+    const auto proves = [this](const QString &shown) { return sameSecret(shown, secret()); };
+    if (const auto *giveUp = std::get_if<wire::LinkGiveUp>(&message);
+        giveUp && proves(giveUp->secret)) {
+        const bool told = m_waiting;
+        stopWaiting();
+        if (told)
+            emit peerGaveUp();
+        else
+            emit farewellOver();
+        return false;
+    }
+    const auto *resume = std::get_if<wire::LinkResume>(&message);
+    if (!resume || !proves(resume->secret)) {
+        refuseCaller();
+        return false;
+    }
+    if (m_farewell) {
+        // The opponent is back, too late: it learns that the duel is over.
+        m_session.sendLastAndDrop(wire::encode(wire::LinkBye{}));
+        endFarewell();
+        return false;
+    }
+    m_session.sendPrivate(wire::encode(wire::LinkResumed{}));
+    return true;
+}
+
+bool DuelLink::clientScreened(const wire::Message &message)
+{
+    if (std::holds_alternative<wire::LinkResumed>(message))
+        return true;
+    // The host gave up waiting, or greets this call as a new duel's opponent: the duel it had
+    // with this program is over.
+    if (std::holds_alternative<wire::LinkBye>(message) ||
+        std::holds_alternative<wire::Hello>(message)) {
+        stopWaiting();
+        emit peerGaveUp();
+        return false;
+    }
+    refuseCaller();
+    return false;
+}
+
+void DuelLink::endFarewell()
+{
+    stopWaiting();
+    emit farewellOver();
 }
 
 void DuelLink::refuseCaller()
@@ -233,9 +325,28 @@ void DuelLink::refuseCaller()
         m_session.listenForReturn();
 }
 
-void DuelLink::stopWaiting()
+void DuelLink::giveUp()
 {
     if (!m_waiting)
+        return;
+    if (m_host) {
+        m_waiting = false;
+        m_farewell = true;
+        return;
+    }
+    const QString parting = wire::encode(wire::LinkGiveUp{secret()});
+    const QString address = m_address;
+    stopWaiting();
+    m_session.sendParting(address, parting);
+}
+
+void DuelLink::stopWaiting()
+{
+    if (m_rewatching) {
+        reset();
+        return;
+    }
+    if (!screensCallers())
         return;
     const bool host = m_host;
     reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/frame_reader.h"
+#include "net/protocol.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,11 @@ inline QString waiting(const QString &name)
 inline QString back(const QString &name)
 {
     return name + QStringLiteral(" is back.");
+}
+inline QString unread(const QString &name)
+{
+    return QStringLiteral("Until then, ") + name +
+           QStringLiteral(" does not read what you write here.");
 }
 } // namespace LinkText
 
@@ -71,14 +77,43 @@ public:
     // Bytes of a connection being screened. Once the caller proved to be the opponent, what
     // followed its deciding message is returned, for the resumed duel.
     QByteArray screen(QByteArrayView bytes);
-    // "Give up waiting", or the wait's end: no more waiting; the caller ends the duel.
+    // "Give up waiting": the caller ends the duel, and the other side learns it. A client
+    // calls the host once more to say so; a host keeps its duel port open for the rest of the
+    // wait (the farewell) to say so to its opponent when it calls.
+    void giveUp();
+    bool farewell() const { return m_farewell; }
+    // New callers are screened: while waiting, and in a host's farewell.
+    bool screensCallers() const { return m_waiting || m_farewell; }
+    // A new duel, or the wait's end: no more waiting and no farewell, nothing told.
     void stopWaiting();
+
+    // A watching program calls the duellist it watches again when that connection drops
+    // without the duellist saying goodbye, every retryMs for waitMs. The address is the one it
+    // called.
+    void beginWatching(const QString &address);
+    // The duellist's "za~" on the watcher connection: it says goodbye before it closes on
+    // purpose, so a close without one is a drop. A program that does not send it is never
+    // called back.
+    void duellistOffersReturn() { m_duellistReturns = true; }
+    void duellistBye() { m_duellistBye = true; }
+    // The connection to the watched duellist ended: true when this program calls it again.
+    bool watchLost();
+    bool rewatching() const { return m_rewatching; }
+    // The connection to the watched duellist is up: true when it was a call back.
+    bool watchBack();
+    const QString &watchedAddress() const { return m_watchAddress; }
 
 signals:
     void waitingStarted();
     void resumed();
     // The wait ran out.
     void waitExpired();
+    // The opponent gave up waiting, or moved on to another duel: this one is over.
+    void peerGaveUp();
+    // The host's farewell ended: its duel port is closed.
+    void farewellOver();
+    // A watching program stopped calling the duellist back: the wait ran out.
+    void rewatchExpired();
     // The link went silent for too long: the connection is closed as a drop.
     void silent();
 
@@ -89,7 +124,11 @@ private:
     void sendKeepAlive();
     void callAgain();
     void refuseCaller();
-    void screened(const QString &body);
+    // The caller's deciding message: true when the duel resumes.
+    bool screened(const QString &body);
+    bool hostScreened(const wire::Message &message);
+    bool clientScreened(const wire::Message &message);
+    void endFarewell();
 
     Session &m_session;
     Times m_times;
@@ -100,6 +139,11 @@ private:
     QString m_peerHalf;
     bool m_byeReceived = false;
     bool m_waiting = false;
+    bool m_farewell = false;
+    QString m_watchAddress;
+    bool m_duellistReturns = false;
+    bool m_duellistBye = false;
+    bool m_rewatching = false;
     bool m_screening = false;
     QByteArray m_screenHeld;
     QTimer m_keepAlive;
@@ -107,6 +151,8 @@ private:
     QTimer m_retry;
     QTimer m_waitEnd;
     QTimer m_proof;
+    QTimer m_rewatchRetry;
+    QTimer m_rewatchEnd;
 };
 
 } // namespace tavlora

@@ -18,9 +18,9 @@ namespace {
 
 // Indexed like Message.
 constexpr std::array<QStringView, KindCount> Codes = {
-    u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2",
-    u"lc", u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi",
-    u"ch", u"sr", u"za", u"zb", u"zs", u"zr", u"zo", u"zy", u"zz",
+    u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2", u"lc",
+    u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi", u"ch", u"sr",
+    u"za", u"zb", u"zs", u"zr", u"zo", u"zq", u"zy", u"zz",
 };
 
 // What the handshake's pieces after the version may say.
@@ -255,6 +255,8 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
         return LinkResume{fields.toString()};
     case kindOf<LinkResumed>():
         return LinkResumed{};
+    case kindOf<LinkGiveUp>():
+        return LinkGiveUp{fields.toString()};
     case kindOf<ResyncBegin>():
         if (const auto fromClient = flag(fields))
             return ResyncBegin{*fromClient};
@@ -336,32 +338,44 @@ QString encode(const Message &message)
             [](const LinkSecret &m) { return head<LinkSecret>() + m.half; },
             [](const LinkResume &m) { return head<LinkResume>() + m.secret; },
             [](const LinkResumed &) { return head<LinkResumed>(); },
+            [](const LinkGiveUp &m) { return head<LinkGiveUp>() + m.secret; },
             [](const ResyncBegin &m) { return head<ResyncBegin>() + flagText(m.fromClient); },
             [](const ResyncEnd &) { return head<ResyncEnd>(); },
         },
         message);
 }
 
-Parsed parse(QStringView body)
+namespace {
+// The kind of the body's code, without reading its fields.
+std::optional<std::size_t> kindOfBody(QStringView body)
 {
     const qsizetype tilde = body.indexOf(u'~');
     if (tilde < 0)
-        return {};
+        return std::nullopt;
     const QString code = body.first(tilde).toString().toLower();
     for (std::size_t kind = 0; kind < KindCount; ++kind)
         if (code == Codes[kind])
-            return {kind, fieldsOf(kind, body.sliced(tilde + 1))};
-    return {};
+            return kind;
+    return std::nullopt;
+}
+} // namespace
+
+Parsed parse(QStringView body)
+{
+    const std::optional<std::size_t> kind = kindOfBody(body);
+    if (!kind)
+        return {};
+    return {kind, fieldsOf(*kind, body.sliced(body.indexOf(u'~') + 1))};
 }
 
 bool isLinkKind(std::size_t kind)
 {
-    return kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkResumed>();
+    return kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkGiveUp>();
 }
 
 bool isLinkBody(QStringView body)
 {
-    const std::optional<std::size_t> kind = parse(body).kind;
+    const std::optional<std::size_t> kind = kindOfBody(body);
     return kind && isLinkKind(*kind);
 }
 

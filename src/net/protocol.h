@@ -149,6 +149,10 @@ struct LinkResume { // "zr~HEX": a returning client's first message, the whole s
 struct LinkResumed { // "zo~": the host took the returning client back
     friend bool operator==(const LinkResumed &, const LinkResumed &) = default;
 };
+struct LinkGiveUp { // "zq~HEX": a waiting client gave up; the whole secret, as in "zr~"
+    QString secret;
+    friend bool operator==(const LinkGiveUp &, const LinkGiveUp &) = default;
+};
 // After a resume each side describes its own cards afresh with the table's messages between
 // these two; the other side forgets what it held of them first.
 struct ResyncBegin { // "zy~F": F "1" when the client's cards follow, "0" the host's
@@ -164,7 +168,7 @@ using Message =
     std::variant<AddCounter, RemoveCounter, Control, Phase, TableMap, Face, Side, Place, ZoneCell,
                  PutDown, RemoveCard, AskIdentity, Identity, LifePoints, AskGraveyard, Graveyard,
                  Hello, WatcherHello, Chat, SoftReset, LinkAlive, LinkBye, LinkSecret, LinkResume,
-                 LinkResumed, ResyncBegin, ResyncEnd>;
+                 LinkResumed, LinkGiveUp, ResyncBegin, ResyncEnd>;
 
 // The position of a message type in Message, which the dispatcher keys its handlers by.
 template <class M, std::size_t I = 0> constexpr std::size_t kindOf()
@@ -191,7 +195,7 @@ struct Parsed {
 };
 Parsed parse(QStringView body);
 
-// A message of the link between the two programs (LinkAlive .. LinkResumed): the opponent's
+// A message of the link between the two programs (LinkAlive .. LinkGiveUp): the opponent's
 // alone, never relayed, never logged.
 bool isLinkKind(std::size_t kind);
 bool isLinkBody(QStringView body);

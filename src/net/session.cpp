@@ -108,7 +108,8 @@ Session::Session(QObject *parent)
 Session::~Session()
 {
     // Quitting ends the duel on purpose.
-    sayBye();
+    sayBye(Peer::Opponent);
+    sayBye(Peer::Watcher);
     // No signal reaches a half-destroyed owner.
     if (m_opponent)
         m_opponent->disconnect(this);
@@ -185,8 +186,10 @@ void Session::adoptWatcher(QTcpSocket *socket)
     socket->setParent(this);
     tune(socket);
     connect(socket, &QTcpSocket::connected, this, [this] { emit watcherConnectionChanged(true); });
-    connect(socket, &QTcpSocket::disconnected, this,
-            [this] { emit watcherConnectionChanged(false); });
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        m_watcherClosedHere = false;
+        emit watcherConnectionChanged(false);
+    });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket] { emit received(Peer::Watcher, socket->readAll()); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -313,21 +316,78 @@ bool Session::listenForReturn()
            m_opponentServer.listen(QHostAddress::Any, m_listenedPort);
 }
 
-bool Session::reconnect(const QString &address)
+bool Session::callAgain(Peer peer, const QString &address, quint16 defaultPort)
 {
-    const auto target = parseHostPort(address, ports.host);
+    const auto target = parseHostPort(address, defaultPort);
     if (!target)
         return false;
-    dispose(m_opponent);
+    QPointer<QTcpSocket> &current = socketOf(peer);
+    dispose(current);
     auto *socket = new QTcpSocket(this);
-    adoptOpponent(socket);
+    if (peer == Peer::Opponent)
+        adoptOpponent(socket);
+    else
+        adoptWatcher(socket);
     // A failed attempt is forgotten: the caller tries again.
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-        if (m_opponent == socket && socket->state() != QAbstractSocket::ConnectedState)
-            dispose(m_opponent);
+    connect(socket, &QTcpSocket::errorOccurred, this, [&current, socket] {
+        if (current == socket && socket->state() != QAbstractSocket::ConnectedState)
+            dispose(current);
     });
     socket->connectToHost(target->host, target->port);
     return true;
+}
+
+bool Session::reconnect(const QString &address)
+{
+    return callAgain(Peer::Opponent, address, ports.host);
+}
+
+bool Session::rewatch(const QString &address)
+{
+    return callAgain(Peer::Watcher, address, ports.watcher);
+}
+
+namespace {
+// Closes the socket once what was written has gone, and frees it then or when time is up.
+void hangUpWhenSent(QTcpSocket *socket)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(Session::ConnectTicks * 1000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost();
+}
+} // namespace
+
+void Session::sendLastAndDrop(const QString &body)
+{
+    if (!isConnected(m_opponent)) {
+        dropOpponent();
+        return;
+    }
+    QTcpSocket *socket = m_opponent;
+    m_opponent = nullptr;
+    m_opponentClosedHere = false;
+    socket->disconnect(this);
+    socket->write(Frame::frameFor(body));
+    hangUpWhenSent(socket);
+}
+
+void Session::sendParting(const QString &address, const QString &body)
+{
+    const auto target = parseHostPort(address, ports.host);
+    if (!target)
+        return;
+    auto *socket = new QTcpSocket(this);
+    connect(socket, &QTcpSocket::connected, socket, [socket, body] {
+        socket->write(Frame::frameFor(body));
+        hangUpWhenSent(socket);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);
+    // An address that never answers.
+    QTimer::singleShot(ConnectTicks * 1000, socket, &QObject::deleteLater);
+    socket->connectToHost(target->host, target->port);
 }
 
 void Session::dropOpponent()
@@ -368,19 +428,21 @@ bool Session::watch(const QString &address)
     return true;
 }
 
-void Session::sayBye()
+void Session::sayBye(Peer peer)
 {
-    if (!m_sayByeOnClose || !isConnected(m_opponent))
+    // A watching program says nothing to the duellist it leaves.
+    const bool say = peer == Peer::Opponent ? m_sayByeOnClose : !m_watcherMode;
+    QPointer<QTcpSocket> &socket = socketOf(peer);
+    if (!say || !isConnected(socket))
         return;
-    m_opponent->write(Frame::frameFor(wire::encode(wire::LinkBye{})));
-    m_opponent->flush();
+    socket->write(Frame::frameFor(wire::encode(wire::LinkBye{})));
+    socket->flush();
 }
 
 void Session::close(Peer peer)
 {
     QPointer<QTcpSocket> &socket = socketOf(peer);
-    if (peer == Peer::Opponent)
-        sayBye();
+    sayBye(peer);
     const bool was = isConnected(socket);
     dispose(socket);
     if (!was)
@@ -389,6 +451,7 @@ void Session::close(Peer peer)
         m_opponentClosedHere = true;
         emit opponentConnectionChanged(false);
     } else {
+        m_watcherClosedHere = true;
         emit watcherConnectionChanged(false);
     }
 }
@@ -437,8 +500,10 @@ void Session::write(Peer peer, const QByteArray &frame)
             if (peer == Peer::Opponent) {
                 m_opponentClosedHere = true;
                 emit opponentConnectionChanged(false);
-            } else
+            } else {
+                m_watcherClosedHere = true;
                 emit watcherConnectionChanged(false);
+            }
         },
         Qt::QueuedConnection);
 }

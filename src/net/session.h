@@ -130,7 +130,8 @@ public:
     // watcher or the duel log.
     void sendPrivate(const QString &body);
     // Between two programs that can resume a dropped duel, closing the opponent connection on
-    // purpose (and quitting) first says so, so that the close is not taken for a drop.
+    // purpose (and quitting) first says so, so that the close is not taken for a drop. A watcher
+    // is always told (a program that does not know the word ignores it).
     void setSayByeOnClose(bool on) { m_sayByeOnClose = on; }
     // A host waiting for its dropped opponent: the duel port opens again on the port it had.
     // False when the port cannot be taken.
@@ -138,14 +139,26 @@ public:
     // A client whose connection dropped: a new connection to the host, the watcher's kept.
     // False for an address that names no host.
     bool reconnect(const QString &address);
+    // A watching program whose connection dropped: a new connection to the duellist's watcher
+    // port. False for an address that names no host.
+    bool rewatch(const QString &address);
     // Closes the opponent connection without a word and without telling (a caller that
     // proved to be no returning opponent, a link gone silent).
     void dropOpponent();
+    // Sends the opponent one last message of the link and closes the connection once it is
+    // out, without telling (the peer learns what it needs from the message).
+    void sendLastAndDrop(const QString &body);
+    // Calls address on a connection of its own, sends body there and hangs up: a word for a
+    // program this one no longer duels with. Whatever happens, the call ends within
+    // ConnectTicks seconds and nothing of it is told.
+    void sendParting(const QString &address, const QString &body);
     // Stops taking callers on the duel port.
     void closeDuelPort() { m_opponentServer.close(); }
     // Whether the last end of the opponent connection was this program's doing (a close, a
     // peer that did not read) rather than the peer's or the network's.
     bool opponentClosedHere() const { return m_opponentClosedHere; }
+    // The same for the watcher connection.
+    bool watcherClosedHere() const { return m_watcherClosedHere; }
     // What went wrong when the duel port could not be taken.
     QString lastError() const { return m_opponentServer.errorString(); }
 
@@ -186,7 +199,9 @@ private:
         return peer == Peer::Opponent ? m_opponent : m_watcher;
     }
     void close(Peer peer);
-    void sayBye();
+    void sayBye(Peer peer);
+    // A new connection on the peer's side after a drop; a failed attempt is forgotten.
+    bool callAgain(Peer peer, const QString &address, quint16 defaultPort);
     void write(Peer peer, const QByteArray &frame);
     void flushWritten();
 
@@ -202,6 +217,7 @@ private:
     int m_ticksLeft = 0;
     bool m_sayByeOnClose = false;
     bool m_opponentClosedHere = false;
+    bool m_watcherClosedHere = false;
     // The port the duel was listened on (the system's choice for port 0).
     quint16 m_listenedPort = 0;
 };

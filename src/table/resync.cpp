@@ -15,20 +15,28 @@ namespace {
 // The sender's cards leave this table without a word: nothing logged, nothing sent back, no
 // mark of a card seen. A duellist forgets every card it does not hold; a watcher holds none, so
 // it goes by the half of the table the named side's deck is numbered on.
-void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m)
+// Takes the cards `forget` names off this table, silently.
+template <typename Forget> void forgetCards(TablePlay &play, const Forget &forget)
 {
     TableModel model = play.model();
-    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) {
-        if (!play.table.ControlExists(n) || !play.table.slot(n).visible)
-            continue;
-        const bool senders =
-            play.watching() ? inHalf(n, m.fromClient) : !play.table.TableCards()[n].controlled;
-        if (senders)
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        if (play.table.ControlExists(n) && play.table.slot(n).visible && forget(n))
             applyRemoveCard(model, wire::RemoveCard{n});
-    }
+}
+
+void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m)
+{
+    forgetCards(play, [&](int n) {
+        return play.watching() ? inHalf(n, m.fromClient) : !play.table.TableCards()[n].controlled;
+    });
 }
 
 } // namespace
+
+void forgetTableCards(TablePlay &play)
+{
+    forgetCards(play, [](int) { return true; });
+}
 
 QStringList describeTableCard(const TableState &table, int n)
 {

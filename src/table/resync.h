@@ -18,6 +18,10 @@ QStringList describeTableCard(const TableState &table, int n);
 // when it was the last to announce one, then ResyncEnd. The opponent's watcher follows it too.
 void sendResync(TablePlay &play);
 
+// Takes every card off this table, silently: a watcher that called its duellist again learns
+// the table afresh.
+void forgetTableCards(TablePlay &play);
+
 // The receiving side of a resync: "zy~" forgets every card of the sender's on this table,
 // silently (the table messages that follow lay them down again as they are now); "zz~" ends it.
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);

@@ -61,7 +61,9 @@ const Recording &recording()
         watch(cy, ann);
         const QByteArray end = Frame::frameFor(ann.ctx.connection.watcherStateTransfer().last());
         EXPECT_TRUE(QTest::qWaitFor([&] { return cy.received.contains(end); }, 5000));
+        // As a duellist that cannot be called back sends it: its watcher does not wait for it.
         r.toWatcher = cy.received;
+        r.toWatcher.replace(Frame::frameFor(wire::encode(wire::LinkAlive{})), QByteArray());
         return r;
     }();
     return recorded;

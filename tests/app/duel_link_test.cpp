@@ -3,6 +3,7 @@
 #include "net/frame.h"
 #include "support/test_relay.h"
 #include "support/test_support.h"
+#include "table/move_actions.h"
 #include "table/play_actions.h"
 
 #include <QTcpSocket>
@@ -143,15 +144,44 @@ TEST(DuelLink, NoStrangerTakesTheSeatAndGivingUpEndsTheDuel)
     duel.relay->setOpen(true);
     ASSERT_TRUE(duel.bothBack());
     duel.playOnEachSide();
+}
 
-    // Giving up ends the duel on this side as the opponent's leaving does.
-    duel.relay->setOpen(false);
-    duel.relay->cut();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waitingMenus(duel.ann); }, 5000));
-    duel.ann.ctx.connection.giveUpWaiting();
-    EXPECT_TRUE(duel.ann.logged(Game + ConnectionText::Disconnected));
-    EXPECT_FALSE(duel.ann.ctx.commands.isEnabled(cmd::GiveUpWaiting));
-    EXPECT_FALSE(duel.ann.ctx.session.isListening());
+// Whoever gives up, the other side learns it once the two reach each other again, and the duel
+// ends there as well.
+TEST(DuelLink, GivingUpEndsTheDuelOnBothSides)
+{
+    for (const bool hostGivesUp : {true, false}) {
+        SCOPED_TRACE(hostGivesUp ? "the host gives up" : "the client gives up");
+        RelayedDuel duel;
+        if (!hostGivesUp) {
+            // Bob does not call again before he gives up.
+            DuelLink::Times slow = quickTimes();
+            slow.retryMs = 60000;
+            duel.bob.ctx.connection.link().setTimes(slow);
+        }
+        duel.relay->setOpen(false);
+        duel.relay->cut();
+        ASSERT_TRUE(duel.bothWaiting());
+        Duellist &quitter = hostGivesUp ? duel.ann : duel.bob;
+        Duellist &other = hostGivesUp ? duel.bob : duel.ann;
+        if (!hostGivesUp)
+            duel.relay->setOpen(true);
+        quitter.ctx.connection.giveUpWaiting();
+        EXPECT_TRUE(quitter.logged(Game + ConnectionText::Disconnected));
+        EXPECT_FALSE(quitter.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+        duel.relay->setOpen(true);
+        EXPECT_TRUE(other.waitForLine(Game + ConnectionText::Disconnected))
+            << other.logLines().join(u'\n').toStdString();
+        EXPECT_FALSE(other.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+        // The host's port is closed once the duel is over on both sides.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !duel.ann.ctx.session.isListening(); }, 5000));
+        for (const Duellist *side : {&duel.ann, &duel.bob}) {
+            EXPECT_EQ(side->logLines().count(Game + ConnectionText::Disconnected), 1);
+            EXPECT_FALSE(
+                side->logged(Game + LinkText::back(side == &duel.ann ? QStringLiteral("Bob")
+                                                                     : QStringLiteral("Ann"))));
+        }
+    }
 }
 
 TEST(DuelLink, ADeliberateCloseIsNoDrop)
@@ -164,4 +194,43 @@ TEST(DuelLink, ADeliberateCloseIsNoDrop)
         EXPECT_FALSE(
             side->logged(Game + LinkText::waiting(side == &duel.ann ? QStringLiteral("Bob")
                                                                     : QStringLiteral("Ann"))));
+}
+
+// A watcher whose connection to its duellist drops calls again and learns the table afresh; one
+// that was sent away does not.
+TEST(DuelLink, ADroppedWatcherComesBackUnlessSentAway)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    cy.ctx.connection.link().setTimes(quickTimes());
+    connectDuel(ann, bob);
+    const int before = ann.drawAndPlay(PlayMode::FaceUp);
+    TestRelay relay(ann.ctx.session.watcherServerPort());
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(relay.port());
+    ASSERT_TRUE(cy.ctx.connection.Connect(address, false, true));
+    ASSERT_TRUE(waitForMirror(cy, before, ann.tableName(before)));
+
+    relay.setOpen(false);
+    relay.cut();
+    ASSERT_TRUE(cy.waitForLine(Game + LinkText::waiting(address)));
+    EXPECT_TRUE(cy.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+    // What happens meanwhile reaches the watcher once it is back, and what went does not stay.
+    const int during = ann.drawAndPlay(PlayMode::FaceUp);
+    ann.ctx.duel.setActiveCard(qint16(before));
+    putTableCardInGraveyard(ann.ctx.tablePlay);
+    relay.setOpen(true);
+    ASSERT_TRUE(cy.waitForLine(Game + LinkText::back(address)));
+    EXPECT_TRUE(waitForMirror(cy, during, ann.tableName(during)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cy.ctx.table.slot(before).visible; }, 5000));
+    EXPECT_FALSE(cy.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+    EXPECT_FALSE(cy.logged(Game + QStringLiteral(" ") + ConnectionText::Disconnected));
+
+    // Sent away, the watcher is told so and stays away.
+    ann.ctx.connection.sendWatcherAway();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cy.ctx.session.watcherConnected(); }, 5000));
+    QTest::qWait(quickTimes().retryMs * 3);
+    EXPECT_FALSE(cy.ctx.session.watcherConnected());
+    EXPECT_EQ(cy.logLines().count(Game + LinkText::waiting(address)), 1);
+    EXPECT_EQ(relay.connectionsMade(), 2);
 }

@@ -55,6 +55,7 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {LinkSecret{QStringLiteral("0f3a")}, "zs~0f3a"},
         {LinkResume{QStringLiteral("0f3a9b")}, "zr~0f3a9b"},
         {LinkResumed{}, "zo~"},
+        {LinkGiveUp{QStringLiteral("ab12")}, "zq~ab12"},
         {ResyncBegin{false}, "zy~0"},
         {ResyncBegin{true}, "zy~1"},
         {ResyncEnd{}, "zz~"},
