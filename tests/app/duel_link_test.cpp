@@ -15,18 +15,6 @@ using namespace tavlora::test;
 
 namespace {
 
-// Quick enough for a test, in the same proportions as the program's own.
-DuelLink::Times quickTimes()
-{
-    DuelLink::Times times;
-    times.keepAliveMs = 100;
-    times.silenceMs = 600;
-    times.retryMs = 150;
-    times.waitMs = 20000;
-    times.proofMs = 1000;
-    return times;
-}
-
 const QString Game = QStringLiteral("<Game> ");
 
 // Ann hosts, Bob calls her through a relay that the test breaks.
@@ -35,23 +23,7 @@ struct RelayedDuel {
     Duellist bob{QStringLiteral("Bob")};
     std::unique_ptr<TestRelay> relay;
 
-    RelayedDuel()
-    {
-        for (Duellist *side : {&ann, &bob})
-            side->ctx.connection.link().setTimes(quickTimes());
-        EXPECT_TRUE(ann.ctx.connection.Listen(false));
-        relay = std::make_unique<TestRelay>(ann.ctx.session.opponentServerPort());
-        const QString address = QStringLiteral("127.0.0.1:") + QString::number(relay->port());
-        EXPECT_TRUE(bob.ctx.connection.Connect(address, false, false));
-        EXPECT_TRUE(bob.waitForLine(Game + QStringLiteral("Your Opponent is Ann")));
-        EXPECT_TRUE(ann.waitForLine(Game + QStringLiteral("Your Opponent is Bob")));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return ann.ctx.connection.link().canResume() &&
-                       bob.ctx.connection.link().canResume();
-            },
-            3000));
-    }
+    RelayedDuel() { connectRelayedDuel(ann, bob, relay); }
     bool bothWaiting() const
     {
         return ann.waitForLine(Game + LinkText::waiting(QStringLiteral("Bob"))) &&
@@ -92,7 +64,7 @@ TEST(DuelLink, ADroppedDuelWaitsAndResumesWithTheSameOpponent)
         } else {
             duel.relay->stall(true);
             // Longer than the keep-alive's silence: both sides notice.
-            QTest::qWait(quickTimes().silenceMs);
+            QTest::qWait(quickLinkTimes().silenceMs);
             duel.relay->stall(false);
         }
         ASSERT_TRUE(duel.bothWaiting());
