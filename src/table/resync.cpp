@@ -4,17 +4,36 @@
 #include "cards/card_record.h"
 #include "net/dispatcher.h"
 #include "net/message_sender.h"
+#include "table/duel_actions.h"
 #include "table/table_apply.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace tavlora {
 
 namespace {
 
-// The sender's cards leave this table without a word: nothing logged, nothing sent back, no
-// mark of a card seen. A duellist forgets every card it does not hold; a watcher holds none, so
-// it goes by the half of the table the named side's deck is numbered on.
+// What a receiver keeps between a resync's first message and its last.
+struct ResyncState {
+    // A watcher's record of the resyncs it heard. A resume brings one from each duellist, the
+    // watched one's first: it sends its own before it relays its opponent's. The side whose
+    // resync opened the pair (true: the client), and whether that one was complete.
+    std::optional<bool> firstFromClient;
+    bool firstEnded = false;
+    // The client hearing the host's resync: whether it announced the last phase itself, as far
+    // as it knows.
+    bool ownPhaseShown = false;
+};
+
+void sendOwnPhase(TablePlay &play)
+{
+    play.sender.SendToOpponent(wire::encode(wire::Phase{play.duel.CurrentPhase()}));
+}
+
 // Takes the cards `forget` names off this table, silently.
 template <typename Forget> void forgetCards(TablePlay &play, const Forget &forget)
 {
@@ -24,11 +43,24 @@ template <typename Forget> void forgetCards(TablePlay &play, const Forget &forge
             applyRemoveCard(model, wire::RemoveCard{n});
 }
 
-void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m)
+// The sender's cards leave this table without a word: nothing logged, nothing sent back, no
+// mark of a card seen. A duellist forgets every card it does not hold. A watcher cannot tell who
+// holds a card (either may hold cards of the other's deck), so the first resync of a pair clears
+// its whole table and the second, the other side's, follows on what the first laid down. A
+// resync that is no second of a complete first opens a pair anew, so one lost with the link
+// again only delays the watcher's table to the next resume.
+void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m, ResyncState &state)
 {
-    forgetCards(play, [&](int n) {
-        return play.watching() ? inHalf(n, m.fromClient) : !play.table.TableCards()[n].controlled;
-    });
+    if (play.watching()) {
+        const bool second =
+            state.firstFromClient && *state.firstFromClient != m.fromClient && state.firstEnded;
+        state.firstFromClient = second ? std::nullopt : std::optional(m.fromClient);
+        state.firstEnded = false;
+        if (second)
+            return;
+    }
+    forgetCards(play,
+                [&](int n) { return play.watching() || !play.table.TableCards()[n].controlled; });
 }
 
 } // namespace
@@ -82,16 +114,33 @@ void sendResync(TablePlay &play)
     // far as it knows, the other side is shown it again; otherwise the other side speaks of its
     // own phase.
     if (!play.duel.phaseLights().opponent)
-        sender.SendToOpponent(wire::encode(wire::Phase{play.duel.CurrentPhase()}));
+        sendOwnPhase(play);
     sender.SendToOpponent(wire::encode(wire::ResyncEnd{}));
 }
 
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play)
 {
-    dispatcher.setHandler<wire::ResyncBegin>(
-        [&play](const wire::ResyncBegin &m) { forgetSendersCards(play, m); });
+    const auto state = std::make_shared<ResyncState>();
+    dispatcher.setHandler<wire::ResyncBegin>([&play, state](const wire::ResyncBegin &m) {
+        // The client sent its resync before it reads the host's: the phase it claimed there is
+        // the one its labels show now.
+        state->ownPhaseShown = !play.watching() && play.isClient() && !m.fromClient &&
+                               !play.duel.phaseLights().opponent;
+        forgetSendersCards(play, m, *state);
+    });
     // The cards, life points and phase came with their own messages.
-    dispatcher.setHandler<wire::ResyncEnd>([](const wire::ResyncEnd &) {});
+    dispatcher.setHandler<wire::ResyncEnd>([&play, state](const wire::ResyncEnd &) {
+        if (state->firstFromClient)
+            state->firstEnded = true;
+        // Both sides claimed the last phase (one announcement was lost with the link), and each
+        // showed the other's. The client's stands: it shows its own again and tells it once more,
+        // so the host and the watchers, who heard the host's claim before the client's or after
+        // it, end on the same phase.
+        if (std::exchange(state->ownPhaseShown, false) && play.duel.phaseLights().opponent) {
+            ShowPhase(play.duel);
+            sendOwnPhase(play);
+        }
+    });
 }
 
 } // namespace tavlora

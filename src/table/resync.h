@@ -24,6 +24,9 @@ void forgetTableCards(TablePlay &play);
 
 // The receiving side of a resync: "zy~" forgets every card of the sender's on this table,
 // silently (the table messages that follow lay them down again as they are now); "zz~" ends it.
+// A watcher, which cannot tell whose a card is, clears its table at the first of the two
+// resyncs a resume brings and keeps what it laid down at the second. When both duellists claim
+// the last phase, the client's stands: it shows it again and tells it once more.
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);
 
 } // namespace tavlora

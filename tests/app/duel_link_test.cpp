@@ -16,18 +16,6 @@ using namespace tavlora::test;
 
 namespace {
 
-// Quick enough for a test, in the same proportions as the program's own.
-DuelLink::Times quickTimes()
-{
-    DuelLink::Times times;
-    times.keepAliveMs = 100;
-    times.silenceMs = 600;
-    times.retryMs = 150;
-    times.waitMs = 20000;
-    times.proofMs = 1000;
-    return times;
-}
-
 const QString Game = QStringLiteral("<Game> ");
 
 // Ann hosts, Bob calls her through a relay that the test breaks.
@@ -36,23 +24,7 @@ struct RelayedDuel {
     Duellist bob{QStringLiteral("Bob")};
     std::unique_ptr<TestRelay> relay;
 
-    RelayedDuel()
-    {
-        for (Duellist *side : {&ann, &bob})
-            side->ctx.connection.link().setTimes(quickTimes());
-        EXPECT_TRUE(ann.ctx.connection.Listen(false));
-        relay = std::make_unique<TestRelay>(ann.ctx.session.opponentServerPort());
-        const QString address = QStringLiteral("127.0.0.1:") + QString::number(relay->port());
-        EXPECT_TRUE(bob.ctx.connection.Connect(address, false, false));
-        EXPECT_TRUE(bob.waitForLine(Game + QStringLiteral("Your Opponent is Ann")));
-        EXPECT_TRUE(ann.waitForLine(Game + QStringLiteral("Your Opponent is Bob")));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return ann.ctx.connection.link().canResume() &&
-                       bob.ctx.connection.link().canResume();
-            },
-            3000));
-    }
+    RelayedDuel() { connectRelayedDuel(ann, bob, relay); }
     bool bothWaiting() const
     {
         return ann.waitForLine(Game + LinkText::waiting(QStringLiteral("Bob"))) &&
@@ -93,7 +65,7 @@ TEST(DuelLink, ADroppedDuelWaitsAndResumesWithTheSameOpponent)
         } else {
             duel.relay->stall(true);
             // Longer than the keep-alive's silence: both sides notice.
-            QTest::qWait(quickTimes().silenceMs);
+            QTest::qWait(quickLinkTimes().silenceMs);
             duel.relay->stall(false);
         }
         ASSERT_TRUE(duel.bothWaiting());
@@ -155,7 +127,7 @@ TEST(DuelLink, GivingUpEndsTheDuelOnBothSides)
         RelayedDuel duel;
         if (!hostGivesUp) {
             // Bob does not call again before he gives up.
-            DuelLink::Times slow = quickTimes();
+            DuelLink::Times slow = quickLinkTimes();
             slow.retryMs = 60000;
             duel.bob.ctx.connection.link().setTimes(slow);
         }
@@ -203,7 +175,7 @@ TEST(DuelLink, ADroppedWatcherComesBackUnlessSentAway)
     Duellist ann(QStringLiteral("Ann"));
     Duellist bob(QStringLiteral("Bob"));
     Duellist cy(QStringLiteral("Cy"));
-    cy.ctx.connection.link().setTimes(quickTimes());
+    cy.ctx.connection.link().setTimes(quickLinkTimes());
     connectDuel(ann, bob);
     const int before = ann.drawAndPlay(PlayMode::FaceUp);
     TestRelay relay(ann.ctx.session.watcherServerPort());
@@ -229,7 +201,7 @@ TEST(DuelLink, ADroppedWatcherComesBackUnlessSentAway)
     // Sent away, the watcher is told so and stays away.
     ann.ctx.connection.sendWatcherAway();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cy.ctx.session.watcherConnected(); }, 5000));
-    QTest::qWait(quickTimes().retryMs * 3);
+    QTest::qWait(quickLinkTimes().retryMs * 3);
     EXPECT_FALSE(cy.ctx.session.watcherConnected());
     EXPECT_EQ(cy.logLines().count(Game + LinkText::waiting(address)), 1);
     EXPECT_EQ(relay.connectionsMade(), 2);

@@ -2,6 +2,8 @@
 // the duel on, a watcher of the host) through random legal actions of both players. After each
 // action settles, both tables and the watcher's must agree card by card, every card must be in
 // exactly one zone, and no byte that reached the other side may name a card hidden from it.
+// Another run of such duels breaks the link between the duellists now and then, and checks the
+// same once both took the duel up again.
 //
 // CI runs a few fixed seeds. To rerun a failing seed, or run long while developing:
 //   TAVLORA_DUEL_SEED=1234 TAVLORA_DUEL_ACTIONS=20000 build/tests/app_tests
@@ -21,6 +23,7 @@
 #include "decks/deck_loader.h"
 #include "net/frame_reader.h"
 #include "net/protocol.h"
+#include "support/test_relay.h"
 #include "support/test_support.h"
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
@@ -81,6 +84,18 @@ std::optional<quint32> envNumber(const char *name)
     bool ok = false;
     const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+// The seeds given by TAVLORA_DUEL_SEED and TAVLORA_DUEL_SEEDS, or else these.
+QList<quint32> seedsOr(const QList<quint32> &fixed)
+{
+    const auto first = envNumber("TAVLORA_DUEL_SEED");
+    if (!first)
+        return fixed;
+    QList<quint32> seeds;
+    for (quint32 i = 0; i < envNumber("TAVLORA_DUEL_SEEDS").value_or(1); ++i)
+        seeds.append(*first + i);
+    return seeds;
 }
 
 bool shown(const Duellist &d, int n)
@@ -200,13 +215,15 @@ public:
     // Recording the wire, the duel also has a watcher of the client, and every coin toss and
     // watcher's greeting is waited for: a toss lands on a timer, and a greeting finishes a few
     // messages later, so where their lines fall among the other messages would depend on the
-    // machine's speed.
-    enum class Mode { Check, RecordWire };
+    // machine's speed. With drops, the client calls the host through a relay that breaks now and
+    // then, and the duel goes on once both duellists took it up again.
+    enum class Mode { Check, RecordWire, Drops };
 
     explicit RandomDuel(quint32 seed, Mode mode = Mode::Check)
         : m_seed(seed)
         , m_rng(seed)
         , m_recordWire(mode == Mode::RecordWire)
+        , m_drops(mode == Mode::Drops)
     {
         m_host.program.random = MtRandomSource(seed * 2 + 1);
         m_client.program.random = MtRandomSource(seed * 2 + 2);
@@ -241,11 +258,24 @@ public:
     // Runs the duel; false (with the failure reported) at the first broken invariant.
     bool run(int actions)
     {
-        connectDuel(m_host, m_client);
+        if (m_drops)
+            connectRelayedDuel(m_host, m_client, m_relay);
+        else
+            connectDuel(m_host, m_client);
         if (::testing::Test::HasFatalFailure())
             return false;
         settle();
         learnCards();
+        const auto failed = [&](const QString &problems) {
+            ADD_FAILURE() << "seed " << m_seed << ", action " << m_index << ":\n"
+                          << problems.toStdString() << "\nactions up to it:\n"
+                          << m_trace.mid(std::max<qsizetype>(0, m_trace.size() - 40))
+                                 .join(u'\n')
+                                 .toStdString()
+                          << "\nrerun: TAVLORA_DUEL_SEED=" << m_seed
+                          << " TAVLORA_DUEL_ACTIONS=" << actions;
+            return false;
+        };
         const int watcherJoins = actions / 10;
         for (m_index = 0; m_index < actions; ++m_index) {
             if (m_index == watcherJoins) {
@@ -258,10 +288,13 @@ public:
                 if (::testing::Test::HasFatalFailure())
                     return false;
                 m_watching = true;
+                m_watcherHeard = {};
                 m_trace.append(QStringLiteral("watcher joins"));
             } else {
                 act();
             }
+            if (m_drops && chance(DropPercent) && !dropAndResume())
+                return failed(QStringLiteral("the duel was not taken up again"));
             settle();
             QString problems = check();
             if (!problems.isEmpty()) {
@@ -269,16 +302,8 @@ public:
                 QTest::qWait(500);
                 problems = check();
             }
-            if (!problems.isEmpty()) {
-                ADD_FAILURE() << "seed " << m_seed << ", action " << m_index << ":\n"
-                              << problems.toStdString() << "\nactions up to it:\n"
-                              << m_trace.mid(std::max<qsizetype>(0, m_trace.size() - 40))
-                                     .join(u'\n')
-                                     .toStdString()
-                              << "\nrerun: TAVLORA_DUEL_SEED=" << m_seed
-                              << " TAVLORA_DUEL_ACTIONS=" << actions;
-                return false;
-            }
+            if (!problems.isEmpty())
+                return failed(problems);
         }
         return true;
     }
@@ -289,12 +314,51 @@ private:
         bool hostOwns;
     };
 
-    // Spins the event loop until every byte written on the three programs' connections has been
-    // read and handled: nothing waits in a socket's buffer, in the kernel unacknowledged, or in
-    // the kernel to be read. Bytes counted as sent are not yet in the peer's queue on a busy
-    // machine (loopback hands them over later), so only the peer's acknowledgement says they
-    // arrived. A coin in the air lands during a later wait and its line is delivered then; it
-    // changes nothing on the table.
+    // How often the link breaks after an action, in percent.
+    static constexpr int DropPercent = 4;
+
+    // Breaks the link between the duellists, right after the action (whose bytes may be lost in
+    // flight) or once it settled, by a cut or by a silence longer than the link bears; then
+    // waits, acting on nothing, until both took the duel up again. False when they did not.
+    bool dropAndResume()
+    {
+        const bool settled = chance(50);
+        if (settled)
+            settle();
+        const auto backLines = [](const Duellist &d) {
+            return d.logLines().count(QStringLiteral("<Game> ") +
+                                      LinkText::back(d.ctx.duel.OpponentName()));
+        };
+        const qsizetype hostBack = backLines(m_host);
+        const qsizetype clientBack = backLines(m_client);
+        if (chance(50)) {
+            m_trace.append(settled ? QStringLiteral("the link is cut")
+                                   : QStringLiteral("the link is cut at once"));
+            m_relay->cut();
+        } else {
+            m_trace.append(settled ? QStringLiteral("the link falls silent")
+                                   : QStringLiteral("the link falls silent at once"));
+            m_relay->stall(true);
+            QTest::qWait(quickLinkTimes().silenceMs + 200);
+            m_relay->stall(false);
+        }
+        if (!QTest::qWaitFor(
+                [&] { return backLines(m_host) > hostBack && backLines(m_client) > clientBack; },
+                10000))
+            return false;
+        // Each side told the other its life points and, if it announced the last phase as far
+        // as it knows, that phase; the watcher heard the host's first, the client's after.
+        m_watcherHeard.lifePoints = &m_client;
+        m_watcherHeard.phase = true;
+        return true;
+    }
+
+    // Spins the event loop until every byte written on the programs' connections (and the relay's,
+    // with drops) has been read and handled: nothing waits in a socket's buffer, in the kernel
+    // unacknowledged, or in the kernel to be read. Bytes counted as sent are not yet in the peer's
+    // queue on a busy machine (loopback hands them over later), so only the peer's acknowledgement
+    // says they arrived. A coin in the air lands during a later wait and its line is delivered
+    // then; it changes nothing on the table.
     void settle()
     {
         QElapsedTimer timer;
@@ -312,18 +376,20 @@ private:
 
     bool delivered() const
     {
-        for (const Duellist *d : programs()) {
-            for (const QTcpSocket *socket :
-                 d->ctx.session.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
-                if (socket->bytesToWrite() > 0 || socket->bytesAvailable() > 0)
-                    return false;
-                const int fd = int(socket->socketDescriptor());
-                int unread = 0;
-                int unsent = 0;
-                if (fd >= 0 && ((ioctl(fd, SIOCINQ, &unread) == 0 && unread > 0) ||
-                                (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0)))
-                    return false;
-            }
+        QList<QTcpSocket *> sockets;
+        for (const Duellist *d : programs())
+            sockets += d->ctx.session.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+        if (m_relay)
+            sockets += m_relay->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+        for (const QTcpSocket *socket : std::as_const(sockets)) {
+            if (socket->bytesToWrite() > 0 || socket->bytesAvailable() > 0)
+                return false;
+            const int fd = int(socket->socketDescriptor());
+            int unread = 0;
+            int unsent = 0;
+            if (fd >= 0 && ((ioctl(fd, SIOCINQ, &unread) == 0 && unread > 0) ||
+                            (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0)))
+                return false;
         }
         return true;
     }
@@ -503,11 +569,14 @@ private:
                  const int amount = sign * (1 + pick(40)) * 50;
                  note(d, QStringLiteral("LP %1").arg(amount));
                  stepLifePoints(play, amount);
+                 m_watcherHeard.lifePoints = &d;
              }},
             {3,
              [&] {
                  const int how = pick(3);
                  note(d, QStringLiteral("phase %1").arg(how));
+                 m_phaseAnnounced = true;
+                 m_watcherHeard.phase = true;
                  if (how == 0)
                      nextPhase(play);
                  else if (how == 1)
@@ -627,6 +696,7 @@ private:
                     m_cards.contains(c.tableNo) && m_cards.at(c.tableNo).hostOwns != host)
                     m_removed.insert(c.tableNo);
         softResetState(d.ctx);
+        m_watcherHeard.lifePoints = &d;
         QStringList entries;
         for (const QString &name : host ? HostPile : ClientPile)
             entries.append(QStringLiteral("1 lob ") + name);
@@ -749,6 +819,45 @@ private:
         }
     }
 
+    // Each duellist shows the other's life points, and once a phase was announced both light the
+    // same label, as their own on the announcer's table and as the opponent's on the other. A
+    // watcher has one count of life points and one row of labels for both duellists: they show
+    // what reached it last, once anything did since it joined (nothing of them is told as it
+    // joins).
+    template <typename Fail> void checkLifePointsAndPhase(const Fail &fail) const
+    {
+        const DuelState &host = m_host.ctx.duel;
+        const DuelState &client = m_client.ctx.duel;
+        if (host.MyLP() != client.OppLP() || client.MyLP() != host.OppLP())
+            fail(QStringLiteral("life points disagree: the host has %1 and is shown %2, the client "
+                                "has %3 and is shown %4")
+                     .arg(host.MyLP())
+                     .arg(client.OppLP())
+                     .arg(client.MyLP())
+                     .arg(host.OppLP()));
+        const auto lights = [](const DuelState &duel) {
+            return QString::number(duel.phaseLights().lit) +
+                   (duel.phaseLights().opponent ? QStringLiteral(" (the opponent's)") : QString());
+        };
+        if (m_phaseAnnounced && (host.phaseLights().lit != client.phaseLights().lit ||
+                                 host.phaseLights().opponent == client.phaseLights().opponent))
+            fail(QStringLiteral("the phase lights disagree: host %1, client %2")
+                     .arg(lights(host), lights(client)));
+        for (const Duellist *w : watchers()) {
+            const DuelState &seen = w->ctx.duel;
+            const Duellist *told = m_watcherHeard.lifePoints;
+            if (told && seen.OppLP() != told->ctx.duel.MyLP())
+                fail(QStringLiteral("%1 shows %2 LP, %3 has %4")
+                         .arg(w->ctx.user.UserName)
+                         .arg(seen.OppLP())
+                         .arg(told->ctx.user.UserName)
+                         .arg(told->ctx.duel.MyLP()));
+            if (m_watcherHeard.phase && seen.phaseLights().lit != host.phaseLights().lit)
+                fail(QStringLiteral("%1 lights phase %2, the host %3")
+                         .arg(w->ctx.user.UserName, lights(seen), lights(host)));
+        }
+    }
+
     QString check()
     {
         QString problems;
@@ -828,9 +937,7 @@ private:
                          .arg(host.slot(n).borderColor.name()));
         }
         checkZoneGrids(fail);
-        if (m_host.ctx.duel.MyLP() != m_client.ctx.duel.OppLP() ||
-            m_client.ctx.duel.MyLP() != m_host.ctx.duel.OppLP())
-            fail(QStringLiteral("life points disagree"));
+        checkLifePointsAndPhase(fail);
 
         const std::map<int, int> found = places(problems);
         for (const auto &[n, card] : m_cards) {
@@ -918,12 +1025,21 @@ private:
     const quint32 m_seed;
     std::mt19937 m_rng;
     const bool m_recordWire;
+    const bool m_drops;
     Duellist m_host{QStringLiteral("Ann"), HostPile};
     Duellist m_client{QStringLiteral("Bob"), ClientPile};
     Duellist m_watcher{QStringLiteral("Cy"), {}};
     std::optional<Duellist> m_clientWatcher;
     Wire m_wire;
+    std::unique_ptr<TestRelay> m_relay;
     bool m_watching = false;
+    // Whether a duellist announced a phase yet; before, both light their own first phase.
+    bool m_phaseAnnounced = false;
+    // What reached the watchers last since they joined: whose life points, and any phase.
+    struct {
+        const Duellist *lifePoints = nullptr;
+        bool phase = false;
+    } m_watcherHeard;
     int m_index = 0;
     QStringList m_trace;
     std::map<int, Card> m_cards;
@@ -938,16 +1054,21 @@ private:
 
 TEST(RandomDuel, MirroredTablesAgreeAndHiddenCardsStayHidden)
 {
-    QList<quint32> seeds{11, 2024, 90210};
-    if (const auto seed = envNumber("TAVLORA_DUEL_SEED")) {
-        seeds.clear();
-        for (quint32 i = 0; i < envNumber("TAVLORA_DUEL_SEEDS").value_or(1); ++i)
-            seeds.append(*seed + i);
-    }
     const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(200));
     // Every seed runs, so a long run reports each failing seed.
-    for (const quint32 seed : seeds)
+    for (const quint32 seed : seedsOr({11, 2024, 90210}))
         RandomDuel(seed).run(actions);
+}
+
+// The same with the client calling the host through a link that breaks after a few actions in a
+// hundred: cut at once (the action's bytes may be lost on the way) or once it settled, or silent
+// for longer than the link bears. Once both duellists took the duel up again, the tables, the
+// watcher's too, agree as before and still no hidden card was named to anyone.
+TEST(RandomDuel, ResumesAfterRandomDrops)
+{
+    const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(150));
+    for (const quint32 seed : seedsOr({77, 102, 31337}))
+        RandomDuel(seed, RandomDuel::Mode::Drops).run(actions);
 }
 
 // The bytes every program sends in a few fixed duels, kept in tests/data/wire: a change that

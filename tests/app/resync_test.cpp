@@ -1,6 +1,7 @@
 #include "base/duel_state.h"
 #include "support/test_support.h"
 #include "table/duel_actions.h"
+#include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
 #include "table/resync.h"
@@ -75,6 +76,11 @@ TEST(Resync, EachSideDescribesItsOwnCardsAfreshAndTheTablesAgree)
     const int hidden = ann.drawAndPlay(PlayMode::FaceDown);
     DrawCard(ann.ctx.tablePlay, false);
     const int bobs = bob.drawAndPlay(PlayMode::FaceUp);
+    // A card of Bob's deck that Ann holds: the watcher must not take it for Bob's.
+    const int taken = bob.drawAndPlay(PlayMode::FaceUp);
+    ASSERT_TRUE(waitForMirror(ann, taken, bob.tableName(taken)));
+    ann.ctx.duel.setActiveCard(qint16(taken));
+    ChangeOwnership(ann.ctx.tablePlay);
     JumpPhase(ann.ctx.tablePlay, 2);
     watch(cy, ann);
     ASSERT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy is now watching this duel")));
@@ -126,4 +132,35 @@ TEST(Resync, EachSideDescribesItsOwnCardsAfreshAndTheTablesAgree)
     EXPECT_FALSE(cy.received.contains(hiddenName.toLatin1()));
     EXPECT_FALSE(bob.received.sliced(bobHad).contains(turnedName.toLatin1()));
     EXPECT_FALSE(cy.received.sliced(cyHad).contains(turnedName.toLatin1()));
+}
+
+// Each side announced a phase the other never heard: each claims the last one. The client's
+// stands on both tables and the watcher's, whichever claim each heard first.
+TEST(Resync, WhenBothClaimTheLastPhaseTheClientsStands)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    watch(cy, ann);
+    JumpPhase(ann.ctx.tablePlay, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cy.ctx.duel.phaseLights().lit == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bob.ctx.duel.phaseLights().lit == 2; }, 5000));
+    for (auto [side, phase] : {std::pair{&ann, 3}, std::pair{&bob, 5}}) {
+        side->ctx.duel.setCurrentPhase(qint16(phase));
+        ShowPhase(side->ctx.duel);
+    }
+
+    sendResync(ann.ctx.tablePlay);
+    sendResync(bob.ctx.tablePlay);
+    ASSERT_TRUE(waitForEnds(ann, 1));
+    ASSERT_TRUE(waitForEnds(bob, 1));
+    ASSERT_TRUE(waitForEnds(cy, 2));
+    // The client's phase told once more comes after both resyncs.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ann.ctx.duel.phaseLights().lit == 5 && cy.ctx.duel.phaseLights().lit == 5; },
+        5000));
+    EXPECT_EQ(bob.ctx.duel.phaseLights(), (DuelState::PhaseLights{5, false}));
+    EXPECT_EQ(ann.ctx.duel.phaseLights(), (DuelState::PhaseLights{5, true}));
+    EXPECT_EQ(cy.ctx.duel.phaseLights().lit, 5);
 }

@@ -2,6 +2,7 @@
 
 #include "app/program_folder.h"
 #include "chat/duel_log.h"
+#include "support/test_relay.h"
 #include "table/hand_actions.h"
 
 #include <QDir>
@@ -254,14 +255,51 @@ int Duellist::drawAndPlay(PlayMode mode)
     return n;
 }
 
-void connectDuel(Duellist &host, Duellist &client)
+namespace {
+
+// The client calls the listening host at this port (its duel port, or one that leads there) and
+// both greet.
+void callHost(Duellist &host, Duellist &client, quint16 port)
 {
     const QString opponentIs = QStringLiteral("<Game> Your Opponent is ");
-    ASSERT_TRUE(host.ctx.connection.Listen(false));
-    client.ctx.session.ports.host = host.ctx.session.opponentServerPort();
+    client.ctx.session.ports.host = port;
     ASSERT_TRUE(client.ctx.connection.Connect(QStringLiteral("127.0.0.1"), false, false));
     ASSERT_TRUE(client.waitForLine(opponentIs + host.ctx.user.UserName));
     ASSERT_TRUE(host.waitForLine(opponentIs + client.ctx.user.UserName));
+}
+
+} // namespace
+
+void connectDuel(Duellist &host, Duellist &client)
+{
+    ASSERT_TRUE(host.ctx.connection.Listen(false));
+    callHost(host, client, host.ctx.session.opponentServerPort());
+}
+
+DuelLink::Times quickLinkTimes()
+{
+    DuelLink::Times times;
+    times.keepAliveMs = 100;
+    times.silenceMs = 600;
+    times.retryMs = 150;
+    times.waitMs = 20000;
+    times.proofMs = 1000;
+    return times;
+}
+
+void connectRelayedDuel(Duellist &host, Duellist &client, std::unique_ptr<TestRelay> &relay)
+{
+    for (Duellist *side : {&host, &client})
+        side->ctx.connection.link().setTimes(quickLinkTimes());
+    ASSERT_TRUE(host.ctx.connection.Listen(false));
+    relay = std::make_unique<TestRelay>(host.ctx.session.opponentServerPort());
+    ASSERT_NO_FATAL_FAILURE(callHost(host, client, relay->port()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return host.ctx.connection.link().canResume() &&
+                   client.ctx.connection.link().canResume();
+        },
+        3000));
 }
 
 void watch(Duellist &watcher, Duellist &duellist)

@@ -20,6 +20,8 @@
 
 namespace tavlora::test {
 
+class TestRelay;
+
 // Records every dialog and answers from a script.
 class ScriptedPrompt : public UserPrompt {
 public:
@@ -145,6 +147,11 @@ struct Duellist {
 
 // Host and client, connected and past the handshake (the host is called Ann, the client Bob).
 void connectDuel(Duellist &host, Duellist &client);
+// The duel link's times, quick enough for a test, in the same proportions as the program's own.
+DuelLink::Times quickLinkTimes();
+// As connectDuel, but the client calls the host through a relay the test can break, both sides
+// take quickLinkTimes, and the test goes on once both agreed to resume a dropped duel.
+void connectRelayedDuel(Duellist &host, Duellist &client, std::unique_ptr<TestRelay> &relay);
 // The watcher connects to the duellist's watcher port and is greeted.
 void watch(Duellist &watcher, Duellist &duellist);
 // The mirror of card n on the other side has settled.
