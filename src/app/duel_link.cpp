@@ -99,6 +99,7 @@ void DuelLink::reset()
     m_waiting = false;
     m_farewell = false;
     m_screening = false;
+    m_session.setOpponentOnTrial(false);
     m_screenHeld.clear();
     m_rewatching = false;
     for (QTimer *timer :
@@ -216,13 +217,12 @@ void DuelLink::callAgain()
 void DuelLink::connectionMade()
 {
     m_screening = true;
+    m_session.setOpponentOnTrial(true);
     m_screenHeld.clear();
     m_proof.start();
-    if (m_host) {
-        // One caller at a time; another may try once this one has been refused.
-        m_session.closeDuelPort();
+    // A host hears its caller out (the port stays open: a newer caller replaces this one).
+    if (m_host)
         return;
-    }
     m_session.sendPrivate(wire::encode(wire::LinkResume{secret()}));
 }
 
@@ -254,6 +254,7 @@ bool DuelLink::screened(const QString &body)
     if (!(m_host ? hostScreened(*message) : clientScreened(*message)))
         return false;
     m_screening = false;
+    m_session.setOpponentOnTrial(false);
     m_waiting = false;
     for (QTimer *timer : {&m_proof, &m_retry, &m_waitEnd})
         timer->stop();
@@ -288,6 +289,7 @@ bool DuelLink::hostScreened(const wire::Message &message)
         return false;
     }
     m_session.sendPrivate(wire::encode(wire::LinkResumed{}));
+    m_session.closeDuelPort();
     return true;
 }
 

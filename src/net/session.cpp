@@ -247,13 +247,16 @@ template <typename Adopt> int acceptOne(QTcpServer &server, bool connected, Adop
 
 void Session::acceptOpponent()
 {
-    acceptOne(m_opponentServer, opponentConnected(), [this](QTcpSocket *socket) {
+    // A caller on trial gives way to a newer one, so that callers who never prove anything
+    // cannot keep the port from the returning opponent, who proves itself at once.
+    const bool taken = opponentConnected() && !m_opponentOnTrial;
+    acceptOne(m_opponentServer, taken, [this](QTcpSocket *socket) {
         adoptOpponent(socket);
         emit opponentConnectionChanged(true);
     });
     // One opponent per duel: a later caller must not be greeted into this duel, even once this
     // opponent has gone. A new duel listens again.
-    if (m_opponent)
+    if (m_opponent && !m_opponentOnTrial)
         m_opponentServer.close();
 }
 
@@ -520,7 +523,8 @@ void Session::SendToOpponent(const QString &body)
     if (logCopy)
         logCopy(QStringLiteral("Local-") + body);
     const QByteArray frame = Frame::frameFor(body);
-    write(Peer::Opponent, frame);
+    if (!m_opponentOnTrial)
+        write(Peer::Opponent, frame);
     write(Peer::Watcher, frame);
 }
 
@@ -541,7 +545,8 @@ void Session::sendPrivate(const QString &body)
 
 void Session::relayToOpponent(const QString &body)
 {
-    write(Peer::Opponent, Frame::frameFor(body));
+    if (!m_opponentOnTrial)
+        write(Peer::Opponent, Frame::frameFor(body));
 }
 
 } // namespace tavlora

@@ -152,6 +152,11 @@ public:
     // program this one no longer duels with. Whatever happens, the call ends within
     // ConnectTicks seconds and nothing of it is told.
     void sendParting(const QString &address, const QString &body);
+    // A caller at the duel port that has not yet shown it is the opponent who dropped (or a
+    // host that has not yet taken a returning client back) hears nothing of the duel: while
+    // on trial, only sendPrivate reaches the opponent connection, and a new caller at the duel
+    // port takes its place.
+    void setOpponentOnTrial(bool onTrial) { m_opponentOnTrial = onTrial; }
     // Stops taking callers on the duel port.
     void closeDuelPort() { m_opponentServer.close(); }
     // Whether the last end of the opponent connection was this program's doing (a close, a
@@ -218,6 +223,7 @@ private:
     bool m_sayByeOnClose = false;
     bool m_opponentClosedHere = false;
     bool m_watcherClosedHere = false;
+    bool m_opponentOnTrial = false;
     // The port the duel was listened on (the system's choice for port 0).
     quint16 m_listenedPort = 0;
 };

@@ -105,6 +105,9 @@ TEST(DuelLink, NoStrangerTakesTheSeatAndGivingUpEndsTheDuel)
         ASSERT_TRUE(stranger.waitForConnected(3000));
         if (!first.isEmpty())
             stranger.write(Frame::frameFor(first));
+        // What Ann says meanwhile is not for a caller on trial.
+        QTest::qWait(50);
+        duel.ann.ctx.log.AddToLog(QStringLiteral("anyone there?"), QStringLiteral("Ann"), true);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 5000));
         EXPECT_EQ(stranger.readAll(), QByteArray());
@@ -112,9 +115,20 @@ TEST(DuelLink, NoStrangerTakesTheSeatAndGivingUpEndsTheDuel)
     EXPECT_TRUE(waitingMenus(duel.ann));
     EXPECT_EQ(duel.ann.ctx.duel.OpponentName(), QStringLiteral("Bob"));
 
-    // Bob still gets his seat back.
+    // A caller that says nothing does not keep the port from Bob, however long Ann would hear
+    // it out: Bob takes its place as he calls.
+    DuelLink::Times patient = quickLinkTimes();
+    patient.proofMs = 60000;
+    duel.ann.ctx.connection.link().setTimes(patient);
+    QTcpSocket squatter;
+    squatter.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(squatter.waitForConnected(3000));
+    QTest::qWait(100);
     duel.relay->setOpen(true);
     ASSERT_TRUE(duel.bothBack());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return squatter.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(squatter.readAll(), QByteArray());
     duel.playOnEachSide();
 }
 
