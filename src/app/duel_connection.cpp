@@ -463,10 +463,7 @@ void DuelConnection::watcherDisconnected()
 
 QStringList DuelConnection::watcherStateTransfer() const
 {
-    QStringList bodies;
-    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
-        bodies << describeTableCard(m_play.table, n);
-    return bodies;
+    return describeTable(m_play.table);
 }
 
 void DuelConnection::receive(bool fromWatcher, const QByteArray &bytes)

@@ -20,7 +20,7 @@ namespace {
 constexpr std::array<QStringView, KindCount> Codes = {
     u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2", u"lc",
     u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi", u"ch", u"sr",
-    u"za", u"zb", u"zs", u"zr", u"zo", u"zq", u"zy", u"zz",
+    u"za", u"zb", u"zs", u"zr", u"zo", u"zq", u"zy", u"zz", u"zt",
 };
 
 // What the handshake's pieces after the version may say.
@@ -263,6 +263,8 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
         return std::nullopt;
     case kindOf<ResyncEnd>():
         return ResyncEnd{};
+    case kindOf<TableAfresh>():
+        return TableAfresh{};
     default:
         return std::nullopt;
     }
@@ -341,6 +343,7 @@ QString encode(const Message &message)
             [](const LinkGiveUp &m) { return head<LinkGiveUp>() + m.secret; },
             [](const ResyncBegin &m) { return head<ResyncBegin>() + flagText(m.fromClient); },
             [](const ResyncEnd &) { return head<ResyncEnd>(); },
+            [](const TableAfresh &) { return head<TableAfresh>(); },
         },
         message);
 }

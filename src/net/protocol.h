@@ -163,12 +163,17 @@ struct ResyncBegin { // "zy~F": F "1" when the client's cards follow, "0" the ho
 struct ResyncEnd { // "zz~"; whatever follows the code is ignored
     friend bool operator==(const ResyncEnd &, const ResyncEnd &) = default;
 };
+// To its own watcher alone, once a resume is over: the whole table follows, as the duellist
+// has it now; the watcher forgets what it held.
+struct TableAfresh { // "zt~"; whatever follows the code is ignored
+    friend bool operator==(const TableAfresh &, const TableAfresh &) = default;
+};
 
 using Message =
     std::variant<AddCounter, RemoveCounter, Control, Phase, TableMap, Face, Side, Place, ZoneCell,
                  PutDown, RemoveCard, AskIdentity, Identity, LifePoints, AskGraveyard, Graveyard,
                  Hello, WatcherHello, Chat, SoftReset, LinkAlive, LinkBye, LinkSecret, LinkResume,
-                 LinkResumed, LinkGiveUp, ResyncBegin, ResyncEnd>;
+                 LinkResumed, LinkGiveUp, ResyncBegin, ResyncEnd, TableAfresh>;
 
 // The position of a message type in Message, which the dispatcher keys its handlers by.
 template <class M, std::size_t I = 0> constexpr std::size_t kindOf()

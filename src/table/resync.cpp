@@ -10,7 +10,6 @@
 #include "table/table_state.h"
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace tavlora {
@@ -19,11 +18,6 @@ namespace {
 
 // What a receiver keeps between a resync's first message and its last.
 struct ResyncState {
-    // A watcher's record of the resyncs it heard. A resume brings one from each duellist, the
-    // watched one's first: it sends its own before it relays its opponent's. The side whose
-    // resync opened the pair (true: the client), and whether that one was complete.
-    std::optional<bool> firstFromClient;
-    bool firstEnded = false;
     // The client hearing the host's resync: whether it announced the last phase itself, as far
     // as it knows.
     bool ownPhaseShown = false;
@@ -45,22 +39,20 @@ template <typename Forget> void forgetCards(TablePlay &play, const Forget &forge
 
 // The sender's cards leave this table without a word: nothing logged, nothing sent back, no
 // mark of a card seen. A duellist forgets every card it does not hold. A watcher cannot tell who
-// holds a card (either may hold cards of the other's deck), so the first resync of a pair clears
-// its whole table and the second, the other side's, follows on what the first laid down. A
-// resync that is no second of a complete first opens a pair anew, so one lost with the link
-// again only delays the watcher's table to the next resume.
-void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m, ResyncState &state)
+// holds a card (either may hold cards of the other's deck): it lays down what the resyncs
+// describe and waits for its duellist's whole table (TableAfresh), which follows them.
+void forgetSendersCards(TablePlay &play)
 {
-    if (play.watching()) {
-        const bool second =
-            state.firstFromClient && *state.firstFromClient != m.fromClient && state.firstEnded;
-        state.firstFromClient = second ? std::nullopt : std::optional(m.fromClient);
-        state.firstEnded = false;
-        if (second)
-            return;
-    }
-    forgetCards(play,
-                [&](int n) { return play.watching() || !play.table.TableCards()[n].controlled; });
+    if (!play.watching())
+        forgetCards(play, [&](int n) { return !play.table.TableCards()[n].controlled; });
+}
+
+// Once both resyncs are in, this side's watcher is shown the whole table afresh.
+void sendTableToWatcher(TablePlay &play)
+{
+    play.sender.sendToWatcher(wire::encode(wire::TableAfresh{}));
+    for (const QString &body : describeTable(play.table))
+        play.sender.sendToWatcher(body);
 }
 
 } // namespace
@@ -68,6 +60,14 @@ void forgetSendersCards(TablePlay &play, const wire::ResyncBegin &m, ResyncState
 void forgetTableCards(TablePlay &play)
 {
     forgetCards(play, [](int) { return true; });
+}
+
+QStringList describeTable(const TableState &table)
+{
+    QStringList bodies;
+    for (int n = 1; n <= TableGeometry::MaxTableNo; ++n)
+        bodies << describeTableCard(table, n);
+    return bodies;
 }
 
 QStringList describeTableCard(const TableState &table, int n)
@@ -126,12 +126,12 @@ void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play)
         // the one its labels show now.
         state->ownPhaseShown = !play.watching() && play.isClient() && !m.fromClient &&
                                !play.duel.phaseLights().opponent;
-        forgetSendersCards(play, m, *state);
+        forgetSendersCards(play);
     });
     // The cards, life points and phase came with their own messages.
     dispatcher.setHandler<wire::ResyncEnd>([&play, state](const wire::ResyncEnd &) {
-        if (state->firstFromClient)
-            state->firstEnded = true;
+        if (play.watching())
+            return;
         // Both sides claimed the last phase (one announcement was lost with the link), and each
         // showed the other's. The client's stands: it shows its own again and tells it once more,
         // so the host and the watchers, who heard the host's claim before the client's or after
@@ -140,6 +140,11 @@ void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play)
             ShowPhase(play.duel);
             sendOwnPhase(play);
         }
+        sendTableToWatcher(play);
+    });
+    dispatcher.setHandler<wire::TableAfresh>([&play](const wire::TableAfresh &) {
+        if (play.watching())
+            forgetTableCards(play);
     });
 }
 

@@ -12,6 +12,8 @@ struct TablePlay;
 // of it: put down, place, zone, face, side and counters. A face-down card is put down as a back,
 // so its name never leaves the program. Nothing for a number with no card on the table.
 QStringList describeTableCard(const TableState &table, int n);
+// Every card on this table so described, by table number: what a new watcher is sent.
+QStringList describeTable(const TableState &table);
 
 // After the link to the opponent came back, describes this player's own cards afresh, whatever
 // was lost in flight: ResyncBegin, every card this player controls, its life points, its phase
@@ -24,9 +26,10 @@ void forgetTableCards(TablePlay &play);
 
 // The receiving side of a resync: "zy~" forgets every card of the sender's on this table,
 // silently (the table messages that follow lay them down again as they are now); "zz~" ends it.
-// A watcher, which cannot tell whose a card is, clears its table at the first of the two
-// resyncs a resume brings and keeps what it laid down at the second. When both duellists claim
-// the last phase, the client's stands: it shows it again and tells it once more.
+// A watcher, which cannot tell whose a card is, forgets nothing there: once the other side's
+// resync is in, a duellist sends its own watcher "zt~" and the whole table, on which the watcher
+// forgets everything and lays it all down afresh. When both duellists claim the last phase, the
+// client's stands: it shows it again and tells it once more.
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);
 
 } // namespace tavlora

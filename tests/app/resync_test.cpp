@@ -118,6 +118,8 @@ TEST(Resync, EachSideDescribesItsOwnCardsAfreshAndTheTablesAgree)
     ASSERT_TRUE(waitForEnds(cy, 2));
 
     EXPECT_EQ(tableView(bob.ctx.table), tableView(ann.ctx.table));
+    // The watcher is level once Ann has shown it her whole table, after Bob's resync.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agree(ann, cy); }, 5000));
     EXPECT_EQ(tableView(cy.ctx.table), tableView(ann.ctx.table));
     EXPECT_EQ(bob.ctx.duel.OppLP(), 6500);
     EXPECT_EQ(ann.ctx.duel.OppLP(), 7100);
@@ -163,4 +165,29 @@ TEST(Resync, WhenBothClaimTheLastPhaseTheClientsStands)
     EXPECT_EQ(bob.ctx.duel.phaseLights(), (DuelState::PhaseLights{5, false}));
     EXPECT_EQ(ann.ctx.duel.phaseLights(), (DuelState::PhaseLights{5, true}));
     EXPECT_EQ(cy.ctx.duel.phaseLights().lit, 5);
+}
+
+// A watcher that called back in the middle of a resume heard only the opponent's resync: its
+// duellist's whole table, sent once the resume is over, still brings it level, a card that left
+// meanwhile included.
+TEST(Resync, AWatcherThatHeardOnlyTheOpponentsResyncEndsOnItsDuellistsTable)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int annCard = ann.drawAndPlay(PlayMode::FaceUp);
+    const int bobCard = bob.drawAndPlay(PlayMode::FaceUp);
+    ASSERT_TRUE(waitForMirror(ann, bobCard, bob.tableName(bobCard)));
+    watch(cy, ann);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agree(ann, cy); }, 5000));
+
+    // Ann took her card off the table, and neither the move nor her resync reached Cy.
+    FreeZone(ann.ctx.table, annCard);
+    ann.ctx.table.UnloadTableCard(annCard);
+    sendResync(bob.ctx.tablePlay);
+    ASSERT_TRUE(waitForEnds(cy, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agree(ann, cy); }, 5000));
+    EXPECT_FALSE(cy.ctx.table.slot(annCard).visible);
+    EXPECT_TRUE(cy.ctx.table.slot(bobCard).visible);
 }

@@ -59,6 +59,7 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {ResyncBegin{false}, "zy~0"},
         {ResyncBegin{true}, "zy~1"},
         {ResyncEnd{}, "zz~"},
+        {TableAfresh{}, "zt~"},
     };
     for (const Case &c : cases) {
         const QString body = QString::fromLatin1(c.body);
