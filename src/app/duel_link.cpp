@@ -48,7 +48,7 @@ DuelLink::DuelLink(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    for (QTimer *once : {&m_silence, &m_waitEnd, &m_proof, &m_rewatchEnd})
+    for (QTimer *once : {&m_silence, &m_waitEnd, &m_proof, &m_rewatchEnd, &m_partingEnd})
         once->setSingleShot(true);
     setTimes({});
     connect(&m_keepAlive, &QTimer::timeout, this, &DuelLink::sendKeepAlive);
@@ -68,6 +68,13 @@ DuelLink::DuelLink(Session &session, QObject *parent)
         emit waitExpired();
     });
     connect(&m_proof, &QTimer::timeout, this, &DuelLink::refuseCaller);
+    connect(&m_partingRetry, &QTimer::timeout, this,
+            [this] { m_session.sendParting(m_address, m_parting); });
+    connect(&m_partingEnd, &QTimer::timeout, &m_partingRetry, &QTimer::stop);
+    connect(&session, &Session::partingDelivered, this, [this] {
+        m_partingRetry.stop();
+        m_partingEnd.stop();
+    });
     connect(&m_rewatchRetry, &QTimer::timeout, this, [this] {
         if (m_rewatching && !m_session.watcherConnected())
             m_session.rewatch(m_watchAddress);
@@ -87,6 +94,8 @@ void DuelLink::setTimes(const Times &times)
     m_waitEnd.setInterval(times.waitMs);
     m_proof.setInterval(times.proofMs);
     m_rewatchRetry.setInterval(times.retryMs);
+    m_partingRetry.setInterval(times.retryMs);
+    m_partingEnd.setInterval(times.waitMs);
     m_rewatchEnd.setInterval(times.waitMs);
 }
 
@@ -102,8 +111,8 @@ void DuelLink::reset()
     m_session.setOpponentOnTrial(false);
     m_screenHeld.clear();
     m_rewatching = false;
-    for (QTimer *timer :
-         {&m_keepAlive, &m_silence, &m_retry, &m_waitEnd, &m_proof, &m_rewatchRetry, &m_rewatchEnd})
+    for (QTimer *timer : {&m_keepAlive, &m_silence, &m_retry, &m_waitEnd, &m_proof, &m_rewatchRetry,
+                          &m_rewatchEnd, &m_partingRetry, &m_partingEnd})
         timer->stop();
     m_session.setSayByeOnClose(false);
 }
@@ -337,13 +346,19 @@ void DuelLink::giveUp()
         return;
     }
     const QString parting = wire::encode(wire::LinkGiveUp{secret()});
-    const QString address = m_address;
     stopWaiting();
-    m_session.sendParting(address, parting);
+    // The host may be out of reach still: the word goes again until it is out.
+    m_parting = parting;
+    m_session.sendParting(m_address, m_parting);
+    m_partingRetry.start();
+    m_partingEnd.start();
 }
 
 void DuelLink::stopWaiting()
 {
+    // A new duel: no more word for the last one's host.
+    m_partingRetry.stop();
+    m_partingEnd.stop();
     if (m_rewatching) {
         reset();
         return;

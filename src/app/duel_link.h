@@ -151,6 +151,11 @@ private:
     QTimer m_retry;
     QTimer m_waitEnd;
     QTimer m_proof;
+    // A client that gave up calls the host again until its word went out, for the rest of the
+    // wait.
+    QString m_parting;
+    QTimer m_partingRetry;
+    QTimer m_partingEnd;
     QTimer m_rewatchRetry;
     QTimer m_rewatchEnd;
 };

@@ -383,8 +383,9 @@ void Session::sendParting(const QString &address, const QString &body)
     if (!target)
         return;
     auto *socket = new QTcpSocket(this);
-    connect(socket, &QTcpSocket::connected, socket, [socket, body] {
+    connect(socket, &QTcpSocket::connected, socket, [this, socket, body] {
         socket->write(Frame::frameFor(body));
+        connect(socket, &QTcpSocket::disconnected, this, &Session::partingDelivered);
         hangUpWhenSent(socket);
     });
     connect(socket, &QTcpSocket::errorOccurred, socket, &QObject::deleteLater);

@@ -150,7 +150,7 @@ public:
     void sendLastAndDrop(const QString &body);
     // Calls address on a connection of its own, sends body there and hangs up: a word for a
     // program this one no longer duels with. Whatever happens, the call ends within
-    // ConnectTicks seconds and nothing of it is told.
+    // ConnectTicks seconds; partingDelivered tells when the word went out.
     void sendParting(const QString &address, const QString &body);
     // A caller at the duel port that has not yet shown it is the opponent who dropped (or a
     // host that has not yet taken a returning client back) hears nothing of the duel: while
@@ -185,6 +185,8 @@ signals:
     void connectFailed(ConnectFailure why);
     // An error of a socket or server, as the system words it.
     void networkError(const QString &text);
+    // A word of sendParting went out and its connection closed.
+    void partingDelivered();
     // Bytes that arrived; the receive loop cuts them into messages.
     void received(Peer from, const QByteArray &bytes);
 

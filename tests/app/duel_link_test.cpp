@@ -139,22 +139,16 @@ TEST(DuelLink, GivingUpEndsTheDuelOnBothSides)
     for (const bool hostGivesUp : {true, false}) {
         SCOPED_TRACE(hostGivesUp ? "the host gives up" : "the client gives up");
         RelayedDuel duel;
-        if (!hostGivesUp) {
-            // Bob does not call again before he gives up.
-            DuelLink::Times slow = quickLinkTimes();
-            slow.retryMs = 60000;
-            duel.bob.ctx.connection.link().setTimes(slow);
-        }
         duel.relay->setOpen(false);
         duel.relay->cut();
         ASSERT_TRUE(duel.bothWaiting());
         Duellist &quitter = hostGivesUp ? duel.ann : duel.bob;
         Duellist &other = hostGivesUp ? duel.bob : duel.ann;
-        if (!hostGivesUp)
-            duel.relay->setOpen(true);
+        // The network is still down as one of them gives up.
         quitter.ctx.connection.giveUpWaiting();
         EXPECT_TRUE(quitter.logged(Game + ConnectionText::Disconnected));
         EXPECT_FALSE(quitter.ctx.commands.isEnabled(cmd::GiveUpWaiting));
+        QTest::qWait(quickLinkTimes().retryMs * 2);
         duel.relay->setOpen(true);
         EXPECT_TRUE(other.waitForLine(Game + ConnectionText::Disconnected))
             << other.logLines().join(u'\n').toStdString();
