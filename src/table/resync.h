@@ -15,7 +15,8 @@ QStringList describeTableCard(const TableState &table, int n);
 
 // After the link to the opponent came back, describes this player's own cards afresh, whatever
 // was lost in flight: ResyncBegin, every card this player controls, its life points, its phase
-// when it was the last to announce one, then ResyncEnd. The opponent's watcher follows it too.
+// when it was the last to announce one, then ResyncEnd with the cards it takes the opponent to
+// hold. The opponent's watcher follows it too.
 void sendResync(TablePlay &play);
 
 // Takes every card off this table, silently: a watcher that called its duellist again learns
@@ -26,7 +27,10 @@ void forgetTableCards(TablePlay &play);
 // silently (the table messages that follow lay them down again as they are now); "zz~" ends it.
 // A watcher, which cannot tell whose a card is, clears its table at the first of the two
 // resyncs a resume brings and keeps what it laid down at the second. When both duellists claim
-// the last phase, the client's stands: it shows it again and tells it once more.
+// the last phase, the client's stands: it shows it again and tells it once more. A card both
+// duellists claimed, or neither did (a change of control lost with the link), goes to the one
+// whose deck it came from: that side takes it back at "zz~" and describes it again. A card the
+// sender takes this side to hold but which left this table is taken off the sender's too.
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);
 
 } // namespace tavlora
