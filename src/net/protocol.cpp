@@ -2,6 +2,8 @@
 
 #include "textio/file_util.h"
 
+#include <QStringList>
+
 #include <array>
 
 namespace tavlora {
@@ -174,6 +176,18 @@ Graveyard graveyardOf(QStringView list)
     return grave;
 }
 
+ResyncEnd resyncEndOf(QStringView list)
+{
+    ResyncEnd end;
+    for (const QStringView piece : list.tokenize(u',', Qt::SkipEmptyParts)) {
+        if (end.receiverHolds.size() >= MaxTableNo)
+            break;
+        if (const auto n = tableNumber(piece))
+            end.receiverHolds.append(*n);
+    }
+    return end;
+}
+
 Hello helloOf(QStringView fields)
 {
     const QStringView given = firstPiece(fields);
@@ -262,7 +276,7 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
             return ResyncBegin{*fromClient};
         return std::nullopt;
     case kindOf<ResyncEnd>():
-        return ResyncEnd{};
+        return resyncEndOf(fields);
     case kindOf<TableAfresh>():
         return TableAfresh{};
     default:
@@ -342,7 +356,12 @@ QString encode(const Message &message)
             [](const LinkResumed &) { return head<LinkResumed>(); },
             [](const LinkGiveUp &m) { return head<LinkGiveUp>() + m.secret; },
             [](const ResyncBegin &m) { return head<ResyncBegin>() + flagText(m.fromClient); },
-            [](const ResyncEnd &) { return head<ResyncEnd>(); },
+            [](const ResyncEnd &m) {
+                QStringList numbers;
+                for (const int n : m.receiverHolds)
+                    numbers << number(n);
+                return head<ResyncEnd>() + numbers.join(u',');
+            },
             [](const TableAfresh &) { return head<TableAfresh>(); },
         },
         message);

@@ -160,7 +160,9 @@ struct ResyncBegin { // "zy~F": F "1" when the client's cards follow, "0" the ho
     bool fromClient = false;
     friend bool operator==(const ResyncBegin &, const ResyncBegin &) = default;
 };
-struct ResyncEnd { // "zz~"; whatever follows the code is ignored
+struct ResyncEnd { // "zz~T,T,...": the cards the sender takes the receiver to hold
+    // At most MaxTableNo numbers; a piece that is no table number is skipped.
+    QList<int> receiverHolds;
     friend bool operator==(const ResyncEnd &, const ResyncEnd &) = default;
 };
 // To its own watcher alone, once a resume is over: the whole table follows, as the duellist

@@ -17,7 +17,8 @@ QStringList describeTable(const TableState &table);
 
 // After the link to the opponent came back, describes this player's own cards afresh, whatever
 // was lost in flight: ResyncBegin, every card this player controls, its life points, its phase
-// when it was the last to announce one, then ResyncEnd. The opponent's watcher follows it too.
+// when it was the last to announce one, then ResyncEnd with the cards it takes the opponent to
+// hold. The opponent's watcher follows it too.
 void sendResync(TablePlay &play);
 
 // Takes every card off this table, silently: a watcher that called its duellist again learns
@@ -30,6 +31,10 @@ void forgetTableCards(TablePlay &play);
 // resync is in, a duellist sends its own watcher "zt~" and the whole table, on which the watcher
 // forgets everything and lays it all down afresh. When both duellists claim the last phase, the
 // client's stands: it shows it again and tells it once more.
+// A card both duellists claimed, or neither did (a change of control lost with the link), goes
+// to the one whose deck it came from: that side takes it back at "zz~" and describes it again.
+// A card the sender takes this side to hold but which left this table is taken off the
+// sender's too.
 void registerResyncHandlers(Dispatcher &dispatcher, TablePlay &play);
 
 } // namespace tavlora

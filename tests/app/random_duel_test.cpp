@@ -1067,7 +1067,7 @@ TEST(RandomDuel, MirroredTablesAgreeAndHiddenCardsStayHidden)
 TEST(RandomDuel, ResumesAfterRandomDrops)
 {
     const int actions = int(envNumber("TAVLORA_DUEL_ACTIONS").value_or(150));
-    for (const quint32 seed : seedsOr({77, 102, 31337}))
+    for (const quint32 seed : seedsOr({5, 77, 102, 103, 118, 123, 31337}))
         RandomDuel(seed, RandomDuel::Mode::Drops).run(actions);
 }
 

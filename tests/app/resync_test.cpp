@@ -191,3 +191,78 @@ TEST(Resync, AWatcherThatHeardOnlyTheOpponentsResyncEndsOnItsDuellistsTable)
     EXPECT_FALSE(cy.ctx.table.slot(annCard).visible);
     EXPECT_TRUE(cy.ctx.table.slot(bobCard).visible);
 }
+
+// A change of control lost with the link: a card each side claims (a taking lost), a card neither
+// does (a giving lost), one of each deck, and a card that left Ann's table unheard of. After
+// both resyncs every card lies with the side whose deck it came from, on all three tables, with
+// no log line and no face-down card's name on the wire.
+TEST(Resync, ACardBothOrNeitherSideClaimsGoesToItsOwner)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int annsBoth = ann.drawAndPlay(PlayMode::FaceUp);
+    const int annsNeither = ann.drawAndPlay(PlayMode::FaceDown);
+    const int removed = ann.drawAndPlay(PlayMode::FaceUp);
+    const int bobsBoth = bob.drawAndPlay(PlayMode::FaceUp);
+    const int bobsNeither = bob.drawAndPlay(PlayMode::FaceUp);
+    ASSERT_TRUE(waitForMirror(ann, bobsNeither, bob.tableName(bobsNeither)));
+    ann.ctx.duel.setActiveCard(qint16(bobsNeither));
+    ChangeOwnership(ann.ctx.tablePlay);
+    watch(cy, ann);
+    ASSERT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy is now watching this duel")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return agree(ann, bob) && agree(ann, cy) &&
+                   !bob.ctx.table.TableCards()[bobsNeither].controlled;
+        },
+        5000));
+    const QString hiddenName = ann.tableName(annsNeither);
+
+    // The lost changes of control, each on one table alone.
+    const auto holds = [](Duellist &side, int n, bool held) {
+        side.ctx.table.TableCards().modify(n, [held](CardRecord &c) { c.controlled = held; });
+    };
+    holds(bob, annsBoth, true);
+    holds(ann, bobsBoth, true);
+    holds(ann, annsNeither, false);
+    holds(ann, bobsNeither, false);
+    FreeZone(ann.ctx.table, removed);
+    ann.ctx.table.UnloadTableCard(removed);
+
+    const QStringList logs[] = {ann.logLines(), bob.logLines(), cy.logLines()};
+    sendResync(ann.ctx.tablePlay);
+    sendResync(bob.ctx.tablePlay);
+    ASSERT_TRUE(waitForEnds(ann, 1));
+    ASSERT_TRUE(waitForEnds(bob, 1));
+    ASSERT_TRUE(waitForEnds(cy, 2));
+
+    const auto heldBy = [](const Duellist &side, int n) {
+        return side.ctx.table.ControlExists(n) && side.ctx.table.slot(n).visible &&
+               side.ctx.table.TableCards()[n].controlled;
+    };
+    const auto settled = [&] {
+        for (const int n : {annsBoth, annsNeither})
+            if (!heldBy(ann, n) || heldBy(bob, n))
+                return false;
+        for (const int n : {bobsBoth, bobsNeither})
+            if (!heldBy(bob, n) || heldBy(ann, n))
+                return false;
+        return agree(ann, bob) && agree(ann, cy);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(settled, 5000))
+        << "Ann:\n"
+        << tableView(ann.ctx.table).join(u'\n').toStdString() << "\nBob:\n"
+        << tableView(bob.ctx.table).join(u'\n').toStdString() << "\nCy:\n"
+        << tableView(cy.ctx.table).join(u'\n').toStdString();
+    for (const Duellist *side : {&ann, &bob, &cy})
+        EXPECT_FALSE(side->ctx.table.ControlExists(removed) &&
+                     side->ctx.table.slot(removed).visible)
+            << side->ctx.duel.OpponentName().toStdString();
+    EXPECT_EQ(ann.logLines(), logs[0]);
+    EXPECT_EQ(bob.logLines(), logs[1]);
+    EXPECT_EQ(cy.logLines(), logs[2]);
+    EXPECT_FALSE(bob.received.contains(hiddenName.toLatin1()));
+    EXPECT_FALSE(cy.received.contains(hiddenName.toLatin1()));
+}

@@ -1,5 +1,7 @@
 #include "net/protocol.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace tavlora;
@@ -60,6 +62,7 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {ResyncBegin{true}, "zy~1"},
         {ResyncEnd{}, "zz~"},
         {TableAfresh{}, "zt~"},
+        {ResyncEnd{{3, 17, 120}}, "zz~3,17,120"},
     };
     for (const Case &c : cases) {
         const QString body = QString::fromLatin1(c.body);
@@ -129,7 +132,10 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
         {"SG~", AskGraveyard{}},
         {"sr~anything", SoftReset{}},
         {"dg~", TableMap{}},
-        {"zz~1", ResyncEnd{}},
+        // The cards the receiver holds: a piece that is no table number is skipped.
+        {"zz~1", ResyncEnd{{1}}},
+        {"zz~x", ResyncEnd{}},
+        {"zz~3,,x,121,-1,a7,17,", ResyncEnd{{3, 17}}},
         // Whose cards a resync describes, the host's or the client's, must be said.
         {"zy~", std::nullopt},
         {"zy~2", std::nullopt},
@@ -149,6 +155,19 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
     // No "~", or a code this program does not know: not a message at all.
     for (const char *body : {"nl", "", "~nl", "qq~1", "n~1", "nlx~1", "\u017fi~1"})
         EXPECT_FALSE(parse(QString::fromUtf8(body)).kind) << body;
+}
+
+// A peer's list of held cards is read no further than one entry per table number.
+TEST(Protocol, AResyncEndListsAtMostOneEntryPerTableNumber)
+{
+    QStringList numbers;
+    for (int i = 0; i < 2 * MaxTableNo; ++i)
+        numbers << QString::number(i % MaxTableNo + 1);
+    const Parsed parsed = parse(QStringLiteral("zz~") + numbers.join(u','));
+    ASSERT_TRUE(parsed.message);
+    const auto &end = std::get<ResyncEnd>(*parsed.message);
+    EXPECT_EQ(end.receiverHolds.size(), MaxTableNo);
+    EXPECT_EQ(end.receiverHolds.back(), MaxTableNo);
 }
 
 TEST(Protocol, OnlyTheLinksOwnCodesStayBetweenTheTwoPrograms)
