@@ -120,6 +120,9 @@ void MainWindow::buildControls()
         box->setFont(font);
         box->setPlainText(QStringLiteral("8000"));
         box->viewport()->installEventFilter(this);
+        // A click on a life-point box opens the LP menu alone, never the text box's own.
+        for (QWidget *w : {static_cast<QWidget *>(box), box->viewport()})
+            w->setContextMenuPolicy(Qt::PreventContextMenu);
         return box;
     };
     m_text1 = makeLpBox(QStringLiteral("text1"));

@@ -220,8 +220,8 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
         }
         menu.setCaption(cmd::AttackLP, play.duel.OpponentName() + QStringLiteral("`s LP"));
     }
-    // What a face-down or face-up card offers; the opponent's cards show these too, but the
-    // commands do nothing on them.
+    // What a face-down or face-up card offers; the opponent's cards show these too, greyed, as
+    // the commands do nothing on them.
     showAll({cmd::PutInTrash, cmd::FlipCardOver}, true);
     if (!card.faceDown)
         menu.setVisible(cmd::AddCounter, true);
@@ -231,6 +231,11 @@ void prepareCardInPlayMenu(TablePlay &play, int n)
         showAll({cmd::PutInTrash, cmd::ReturnToHand2, cmd::AddCounter, cmd::RemoveCounter,
                  cmd::FlipCardOver, cmd::TurnCardHorizontal, cmd::RemoveFromGameFromPlay},
                 true);
+    for (const QString item :
+         {cmd::PutInTrash, cmd::ReturnToHand2, cmd::AddCounter, cmd::FlipCardOver,
+          cmd::TurnCardHorizontal, cmd::RemoveFromGameFromPlay})
+        menu.setEnabled(item, card.controlled);
+    menu.setEnabled(cmd::RemoveCounter, card.controlled && card.counters > 0);
 }
 
 void FlipCardOver(TablePlay &play)

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -236,6 +237,8 @@ TEST(DuelCommands, EachItemShowsItsCaptionAndShortcutAndRunsItsAction)
         duel.f.ctx.table.EnsureTableSlot(70);
         duel.f.ctx.table.TableCards().set(70, duel.f.card(QStringLiteral("Gale Sparrow"), 70));
         duel.f.ctx.table.setZoneGrid(1, 1, 70);
+        // A counter on the active card, so that every item of its menu can act.
+        duel.f.ctx.table.TableCards().modify(2, [](CardRecord &c) { c.counters = 1; });
         prepareCardInPlayMenu(duel.f.play, 2);
         if (QByteArray(row.item) != "Slot1(0)" && QByteArray(row.item) != "AttackLP") {
             EXPECT_EQ(item->text(), QString::fromLatin1(row.caption));
@@ -524,4 +527,27 @@ TEST(MainWindow, TheWatcherIsNamedAndCanBeSentAway)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return watcher.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_TRUE(ctx.session.opponentConnected());
+}
+
+// A click of either button on the life points opens the LP menu alone: the text box's own menu
+// never opens, on top of it or instead of it.
+TEST(DuelCommands, TheLifePointsOpenTheLpMenuAlone)
+{
+    DuelWindow d;
+    d.f.ctx.commands.setEnabled(QStringLiteral("HP"), true);
+    auto *lp = d.window.findChild<QTextEdit *>(QStringLiteral("text1"));
+    ASSERT_NE(lp, nullptr);
+    QWidget *area = lp->viewport();
+    const QPoint at = area->rect().center();
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+    QApplication::sendEvent(area, &asked);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    QTest::mousePress(area, Qt::RightButton, {}, at);
+    QMenu *hp = d.window.menu(QStringLiteral("HP"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hp->isVisible(); }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget(), hp);
+    QApplication::sendEvent(area, &asked);
+    EXPECT_EQ(QApplication::activePopupWidget(), hp);
+    hp->close();
 }

@@ -86,6 +86,15 @@ struct Field : test::TableFixture {
                 shown.append(QString::fromLatin1(item));
         return shown;
     }
+    // The items shown greyed: they would do nothing on this card.
+    QStringList greyedMenuItems() const
+    {
+        QStringList greyed;
+        for (const QString &item : visibleMenuItems())
+            if (!ctx.commands.isEnabled(item))
+                greyed.append(item);
+        return greyed;
+    }
 };
 
 const QString SentinelRef = QStringLiteral("{card='Brightwater Sentinel' set='lob'}");
@@ -201,28 +210,41 @@ TEST(FieldMenu, ShowsTheItemsTheCardAllows)
         int n;
         int counters;
         QStringList shown;
+        QStringList greyed;
     };
     const Case cases[] = {
-        {"own face-up monster", Field::Sentinel, 0, own + QStringList{"AttackMenu"}},
-        {"own face-down monster", Field::Hidden, 0, own},
-        {"own magic card", Field::Spell, 0, own},
+        {"own face-up monster",
+         Field::Sentinel,
+         0,
+         own + QStringList{"AttackMenu"},
+         {"RemoveCounter"}},
+        {"own face-down monster", Field::Hidden, 0, own, {"RemoveCounter"}},
+        {"own magic card", Field::Spell, 0, own, {"RemoveCounter"}},
         {"opponent's face-up monster",
          Field::Sparrow,
          0,
-         {"putintrash", "AddCounter", "FlipCardOver", "ChangeOwnership"}},
+         {"putintrash", "AddCounter", "FlipCardOver", "ChangeOwnership"},
+         {"putintrash", "AddCounter", "FlipCardOver"}},
         {"opponent's face-up monster with counters",
          Field::Sparrow,
          2,
-         {"putintrash", "AddCounter", "RemoveCounter", "FlipCardOver", "ChangeOwnership"}},
+         {"putintrash", "AddCounter", "RemoveCounter", "FlipCardOver", "ChangeOwnership"},
+         {"putintrash", "AddCounter", "RemoveCounter", "FlipCardOver"}},
         {"opponent's face-down card",
          Field::Unseen,
          0,
-         {"putintrash", "FlipCardOver", "ChangeOwnership"}},
+         {"putintrash", "FlipCardOver", "ChangeOwnership"},
+         {"putintrash", "FlipCardOver"}},
         {"opponent's face-down card with a counter",
          Field::Unseen,
          1,
-         {"putintrash", "RemoveCounter", "FlipCardOver", "ChangeOwnership"}},
-        {"own face-up monster again", Field::Sentinel, 0, own + QStringList{"AttackMenu"}},
+         {"putintrash", "RemoveCounter", "FlipCardOver", "ChangeOwnership"},
+         {"putintrash", "RemoveCounter", "FlipCardOver"}},
+        {"own face-up monster again, with a counter",
+         Field::Sentinel,
+         1,
+         own + QStringList{"AttackMenu"},
+         {}},
     };
     Field f; // one menu for every case, so nothing of one card's menu may stay for the next
     for (const Case &c : cases) {
@@ -231,6 +253,7 @@ TEST(FieldMenu, ShowsTheItemsTheCardAllows)
                                         [&](CardRecord &r) { r.counters = qint16(c.counters); });
         prepareCardInPlayMenu(f.play, c.n);
         EXPECT_EQ(f.visibleMenuItems(), c.shown);
+        EXPECT_EQ(f.greyedMenuItems(), c.greyed);
     }
 }
 
