@@ -392,7 +392,8 @@ Parsed parse(QStringView body)
 
 bool isLinkKind(std::size_t kind)
 {
-    return kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkGiveUp>();
+    return (kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkGiveUp>()) ||
+           kind == kindOf<TableAfresh>();
 }
 
 bool isLinkBody(QStringView body)

@@ -202,8 +202,8 @@ struct Parsed {
 };
 Parsed parse(QStringView body);
 
-// A message of the link between the two programs (LinkAlive .. LinkGiveUp): the opponent's
-// alone, never relayed, never logged.
+// A message of the link between the two programs (LinkAlive .. LinkGiveUp), or of a duellist to
+// its own watcher (TableAfresh): the receiver's alone, never relayed, never logged.
 bool isLinkKind(std::size_t kind);
 bool isLinkBody(QStringView body);
 

@@ -266,3 +266,20 @@ TEST(Resync, ACardBothOrNeitherSideClaimsGoesToItsOwner)
     EXPECT_FALSE(bob.received.contains(hiddenName.toLatin1()));
     EXPECT_FALSE(cy.received.contains(hiddenName.toLatin1()));
 }
+
+// "zt~" is a duellist's word to its own watcher: an opponent that sends it does not wipe the
+// watcher's table through the duellist.
+TEST(Resync, AnOpponentCannotClearTheWatchersTable)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    const int annCard = ann.drawAndPlay(PlayMode::FaceUp);
+    watch(cy, ann);
+    ASSERT_TRUE(waitForMirror(cy, annCard, ann.tableName(annCard)));
+    bob.ctx.session.sendPrivate(wire::encode(wire::TableAfresh{}));
+    bob.ctx.tablePlay.logGame(QStringLiteral("after"));
+    ASSERT_TRUE(cy.waitForLine(QStringLiteral("<Game> after")));
+    EXPECT_TRUE(cy.ctx.table.slot(annCard).visible);
+}
