@@ -41,6 +41,7 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     , viewer(tablePlay, errors, preferences.LanguageName)
     , coin(tablePlay, *services.clock)
     , connection(tablePlay, session, logFile, dispatcher, *services.clock)
+    , sides(session, settings, commands)
 {
     logFile.folder = dir;
     logFile.showMessage = [this](const QString &text) { notifier.ShowMessage(text); };

@@ -2,6 +2,7 @@
 
 #include "app/duel_connection.h"
 #include "app/preferences.h"
+#include "app/table_sides.h"
 #include "app/web_config.h"
 #include "base/commands.h"
 #include "base/duel_state.h"
@@ -88,6 +89,8 @@ public:
     CoinToss coin;
     // Starting and ending the duel's connections, and what arrives on them.
     DuelConnection connection;
+    // Whose cards this screen shows at the bottom.
+    TableSides sides;
 };
 
 } // namespace tavlora

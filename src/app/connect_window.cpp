@@ -1,6 +1,7 @@
 #include "connect_window.h"
 
 #include "app/app_context.h"
+#include "base/language_file.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +25,12 @@ constexpr LanguageCaption ConnectCaptions[] = {
 const QString LastAddressKey = QStringLiteral("lastaddress");
 
 } // namespace
+
+QString cardsNote(bool bottom)
+{
+    return bottom ? QStringLiteral("Note: Your cards will appear in the bottom playing field")
+                  : QStringLiteral("Note: Your cards will appear in the top playing field");
+}
 
 DuelStartWindow::DuelStartWindow(AppContext &ctx, const char *name, const QString &title,
                                  std::span<const LanguageCaption> captions, QWidget *mainWindow)
@@ -70,6 +77,7 @@ void DuelStartWindow::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         showPorts();
         applyLanguageCaptions(*this, m_ctx.preferences.LanguageName, m_section, m_captions);
+        afterCaptions();
         m_address->setText(m_ctx.session.localAddress());
     }
     QWidget::showEvent(event);
@@ -112,10 +120,9 @@ ConnectWindow::ConnectWindow(AppContext &ctx, QWidget *mainWindow)
 
     auto *column = new QVBoxLayout(this);
     column->addLayout(addresses);
-    QLabel *note = addLabel("Label1", QStringLiteral("Note: Your cards will appear in the top "
-                                                     "playing field"));
-    note->setWordWrap(true);
-    column->addWidget(note);
+    m_note = addLabel("Label1", cardsNote(false));
+    m_note->setWordWrap(true);
+    column->addWidget(m_note);
     column->addWidget(m_check2);
     column->addLayout(buttons);
     column->addWidget(m_status);
@@ -125,6 +132,17 @@ ConnectWindow::ConnectWindow(AppContext &ctx, QWidget *mainWindow)
     connect(connectButton, &QPushButton::clicked, this, &ConnectWindow::connectToHost);
     connect(m_oct1, &QLineEdit::returnPressed, connectButton, &QPushButton::click);
     connect(&ctx.connection, &DuelConnection::connectStatusChanged, m_status, &QLabel::setText);
+}
+
+void ConnectWindow::afterCaptions()
+{
+    // The language file's note here tells of the table as it is; a player who keeps their cards
+    // at the bottom is told so in the words the listen window uses for the host.
+    if (!m_ctx.sides.mineAtBottom())
+        return;
+    const std::optional<QStringList> listenNote = readLanguageCaptions(
+        m_ctx.preferences.LanguageName, QStringLiteral("listenwindow"), {QStringLiteral("label4")});
+    m_note->setText(listenNote ? listenNote->first() : cardsNote(true));
 }
 
 void ConnectWindow::showPorts()

@@ -15,6 +15,9 @@ namespace tavlora {
 
 class AppContext;
 
+// The windows' note on the half of the table where the player's cards will appear.
+QString cardsNote(bool bottom);
+
 // What the connect and listen windows share: a small fixed tool window over the main window that
 // shows this machine's address and takes its captions from the language file each time it opens.
 class DuelStartWindow : public QWidget {
@@ -34,6 +37,8 @@ protected:
     // The captions that name a port, set afresh each time the window opens (the ports can be
     // changed in the settings window); a language file's own caption still wins.
     virtual void showPorts() {}
+    // What the window sets after the language file's captions, each time it opens.
+    virtual void afterCaptions() {}
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -59,8 +64,11 @@ public:
 protected:
     void closeStep() override;
     void showPorts() override;
+    // A client's cards appear at the bottom while the player keeps them there.
+    void afterCaptions() override;
 
 private:
+    QLabel *m_note = nullptr;
     QLineEdit *m_oct1 = nullptr;
     QCheckBox *m_check1 = nullptr;
     QCheckBox *m_check2 = nullptr;

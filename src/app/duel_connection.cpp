@@ -13,6 +13,7 @@
 #include "net/dispatcher.h"
 #include "net/session.h"
 #include "table/deck_actions.h"
+#include "table/duel_actions.h"
 #include "table/resync.h"
 #include "table/table_play.h"
 #include "table/table_state.h"
@@ -38,6 +39,20 @@ constexpr qint64 TurnedAwayLineSeconds = 60;
 
 const QStringList DuelConnection::WatchLockedMenus = {cmd::GamePlay, cmd::GameMenu, cmd::CardInHand,
                                                       cmd::CardInPlay, cmd::ChangeOwnership};
+
+namespace {
+// What a watcher keeps of its duellist's word on the seats.
+DuelState::Seats seatsOf(const wire::Seats &m)
+{
+    DuelState::Seats seats;
+    seats.known = true;
+    seats.names = {m.hostName, m.clientName};
+    seats.lifePoints = {clampLifePoints(m.hostLifePoints), clampLifePoints(m.clientLifePoints)};
+    seats.phaseSeat = m.clientsPhase ? 1 : 0;
+    seats.phase = qint16(m.phase);
+    return seats;
+}
+} // namespace
 
 DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &logFile,
                                Dispatcher &dispatcher, Clock &clock, QObject *parent)
@@ -75,6 +90,14 @@ DuelConnection::DuelConnection(TablePlay &play, Session &session, DuelLogFile &l
     });
     dispatcher.setHandler<wire::LinkSecret>(
         [this](const wire::LinkSecret &secret) { m_link.peerSecret(secret.half); });
+    // Who sits where is a duellist's word to its own watcher: a duellist never takes it.
+    dispatcher.setHandler<wire::Seats>([this](const wire::Seats &m) {
+        if (m_session.WatcherMode())
+            m_play.duel.setSeats(seatsOf(m));
+    });
+    for (const auto change : {&DuelState::lifePointsChanged, &DuelState::phaseLightsChanged})
+        connect(&m_play.duel, change, this, &DuelConnection::tellWatcherSeats);
+    connect(&m_play.duel, &DuelState::opponentNameChanged, this, &DuelConnection::tellWatcherSeats);
     connect(&session, &Session::opponentConnectionChanged, this, [this](bool up) {
         m_opponentLoop.reset();
         if (!up) {
@@ -284,6 +307,31 @@ void DuelConnection::SetWatchMode(bool on)
     m_session.setWatcherMode(on);
     for (const QString &menu : WatchLockedMenus)
         m_play.commands.setEnabled(menu, !on);
+    m_play.duel.setSeats({});
+}
+
+wire::Seats DuelConnection::seats() const
+{
+    const DuelState &duel = m_play.duel;
+    const bool client = m_session.mode() == ConnectionMode::Client;
+    const DuelState::PhaseLights &lights = duel.phaseLights();
+    const bool othersPhase = turnIsOthers(lights);
+    // A name is one piece of the message.
+    const auto piece = [](QString name) { return name.replace(u':', u' '); };
+    const QString mine = piece(m_play.user.UserName);
+    const QString theirs = piece(duel.OpponentName());
+    return {client ? duel.OppLP() : duel.MyLP(),
+            client ? duel.MyLP() : duel.OppLP(),
+            client != othersPhase,
+            lights.lit,
+            client ? theirs : mine,
+            client ? mine : theirs};
+}
+
+void DuelConnection::tellWatcherSeats()
+{
+    if (!m_session.WatcherMode() && m_session.watcherConnected())
+        m_play.sender.sendToWatcher(wire::encode(seats()));
 }
 
 void DuelConnection::sendWatcherAway()
@@ -437,6 +485,7 @@ void DuelConnection::watcherConnected()
     m_play.sender.sendToWatcher(wire::encode(wire::LinkAlive{}));
     for (const QString &body : watcherStateTransfer())
         m_play.sender.sendToWatcher(body);
+    tellWatcherSeats();
     emit hideWindows();
     emit pageRequested(QStringLiteral("duel.php"), m_play.user.UserName);
 }

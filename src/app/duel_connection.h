@@ -133,6 +133,8 @@ public:
     // The state of the table as a new watcher receives it, frame by frame (bodies without the
     // leading "x"). Only cards on the table are described, and a face-down card only as "back".
     QStringList watcherStateTransfer() const;
+    // Both duellists as this one tells its watcher: names, life points, whose phase is lit.
+    wire::Seats seats() const;
 
     // The opponent connection's receive loop, to see what it holds.
     const ReceiveLoop &receiveLoop() const { return m_opponentLoop; }
@@ -164,6 +166,8 @@ private:
     void waitingStarted();
     void opponentBack();
     void watcherConnected();
+    // Sends the watcher the seats ("zw~"), as it is greeted and after every change.
+    void tellWatcherSeats();
     // A watching program lost its duellist without a goodbye and calls it again (a call that
     // fails comes to neither); the call got through.
     void watchedDuellistLost();

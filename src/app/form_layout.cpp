@@ -4,15 +4,24 @@
 
 namespace tavlora {
 
-FormLayout FormAResize(QSize windowTwips, bool chatDocked)
+FittedWindow fittedWindow(QSize room)
+{
+    using namespace FormDesign;
+    const QSize design(Width / TwipsPerPixel, Height / TwipsPerPixel);
+    const QSize smallest(MinWidth / TwipsPerPixel, MinHeight / TwipsPerPixel);
+    const QSize cut = room.expandedTo(QSize(1, 1));
+    return {design.boundedTo(cut), smallest.boundedTo(cut)};
+}
+
+FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum)
 {
     FormLayout l;
     int w = windowTwips.width();
     int h = windowTwips.height();
-    if (w < FormDesign::MinWidth)
-        w = FormDesign::MinWidth;
-    if (h < FormDesign::MinHeight)
-        h = FormDesign::MinHeight;
+    if (w < minimum.width())
+        w = minimum.width();
+    if (h < minimum.height())
+        h = minimum.height();
     l.window = QSize(w, h);
     l.playsurfaceWidth = w - 2060;
     l.playsurfaceHeight = h - 2000;

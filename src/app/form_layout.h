@@ -36,6 +36,9 @@ struct FormLayout {
 namespace FormDesign {
 constexpr int MinWidth = 9400;
 constexpr int MinHeight = 7500;
+// The window's size at start where the screen has the room.
+constexpr int Width = 14400;
+constexpr int Height = 10800;
 constexpr int TwipsPerPixel = Twips::PerDesignPixel;
 constexpr int SurfaceLeft = 1920;
 constexpr int SurfaceTop = 360;
@@ -45,6 +48,18 @@ constexpr int Gap = 60;
 constexpr int LogMinHeight = 1200;
 } // namespace FormDesign
 
-FormLayout FormAResize(QSize windowTwips, bool chatDocked);
+// The layout of a window of that size. A window is laid out as at least `minimum` (the design's
+// smallest window unless the screen is smaller still, see fittedWindow).
+FormLayout FormAResize(QSize windowTwips, bool chatDocked,
+                       QSize minimum = QSize(FormDesign::MinWidth, FormDesign::MinHeight));
+
+// The main window on a screen whose available area (without the window frame) is `room`, in
+// pixels: the design size and the design's smallest size, both cut to the room, so the whole
+// window, with its chat line, is on the screen however large the scale.
+struct FittedWindow {
+    QSize size;
+    QSize minimum;
+};
+FittedWindow fittedWindow(QSize room);
 
 } // namespace tavlora

@@ -40,8 +40,7 @@ ListenWindow::ListenWindow(AppContext &ctx, QWidget *mainWindow)
                                  "forward them to this machine."));
     howTo->setWordWrap(true);
     m_ports = addLabel("ports", QString());
-    QLabel *note = addLabel(
-        "Label4", QStringLiteral("Note: Your cards will appear in the bottom playing field"));
+    QLabel *note = addLabel("Label4", cardsNote(true));
     note->setWordWrap(true);
 
     // The box has no caption of its own: its label beside it toggles it.

@@ -16,6 +16,7 @@
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
 #include "chat/log_colors.h"
+#include "table/duel_actions.h"
 #include "table/table_view.h"
 #include "textio/file_util.h"
 
@@ -24,24 +25,29 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace tavlora {
 
 namespace {
 
-struct PhaseLabel {
-    const char *name;
-    const char *caption;
+// Where the phase labels (the table's Phases, in order) sit.
+struct PhasePlace {
     int left;
     int width;
 };
-constexpr PhaseLabel PhaseLabels[] = {
-    {"draw", "Draw", 2640, 495},         {"standby", "Standby", 3240, 735},
-    {"main1", "Main 1", 4080, 615},      {"attack", "Attack", 4800, 615},
-    {"main2", "Main 2", 5520, 615},      {"endphase", "End", 6240, 375},
-    {"OppTurn", "Opp. Turn", 6720, 855},
-};
+constexpr PhasePlace PhasePlaces[PhaseCount] = {{2640, 495}, {3240, 735}, {4080, 615}, {4800, 615},
+                                                {5520, 615}, {6240, 375}, {6720, 855}};
+// What a click on a phase label does: the jump to that phase, or for the opponent's turn the end
+// of this player's.
+QString phaseCommand(int index)
+{
+    const char *item = Phases[size_t(index)].item;
+    return *item ? QString::fromLatin1(item) : QString(cmd::EndYourTurn);
+}
+// The caption beside the phase labels that names whose phase is lit.
+constexpr int PhaseOwnerLeft = 7680;
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &caption)
 {
@@ -67,13 +73,36 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
     m_online = new OnlineView(m_ctx, *this, *m_menus, *m_tools, browser);
     connect(&m_ctx.duel, &DuelState::lifePointsChanged, this, &MainWindow::showLifePoints);
     connect(&m_ctx.duel, &DuelState::phaseLightsChanged, this, &MainWindow::ShowPhase);
+    connect(&m_ctx.duel, &DuelState::seatsChanged, this, &MainWindow::showBoard);
+    connect(&m_ctx.duel, &DuelState::opponentNameChanged, this, &MainWindow::showBoard);
+    connect(&m_ctx.sides, &TableSides::turnedChanged, this, &MainWindow::showBoard);
+    // View: whose cards lie at the bottom of this screen.
+    for (const cmd::Name name : {cmd::MineAtBottom, cmd::WatchClientAtBottom})
+        action(name)->setCheckable(true);
+    connect(action(cmd::MineAtBottom), &QAction::triggered, &m_ctx.sides,
+            &TableSides::setMineAtBottom);
+    connect(action(cmd::WatchClientAtBottom), &QAction::triggered, &m_ctx.sides,
+            &TableSides::setWatcherClientAtBottom);
+    connect(&m_ctx.sides, &TableSides::turnedChanged, m_table, &TableView::setTurned);
+    m_table->setTurned(m_ctx.sides.turned());
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_tools->closeAll();
         chatWindow()->closeQuietly();
     });
-    setMinimumSize(FormDesign::MinWidth / FormDesign::TwipsPerPixel,
-                   FormDesign::MinHeight / FormDesign::TwipsPerPixel);
-    resize(14400 / FormDesign::TwipsPerPixel, 10800 / FormDesign::TwipsPerPixel);
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen()
+{
+    // The frame is not known before the window is shown: leave room for a usual title bar.
+    constexpr QSize FrameRoom(16, 48);
+    const QRect room = screen()->availableGeometry();
+    const FittedWindow fitted = fittedWindow(room.size() - FrameRoom);
+    setMinimumSize(fitted.minimum);
+    resize(fitted.size);
+    // Where it does not fit, the window starts at the top left of the room, not off it.
+    if (!room.contains(frameGeometry()))
+        move(room.topLeft());
 }
 
 MainWindow::~MainWindow() = default;
@@ -87,10 +116,12 @@ void MainWindow::buildControls()
     m_table = new TableView(m_ctx.tablePlay, m_central);
     placeTwips(m_table, 1920, 360, 7815, 5175);
 
-    placeTwips(makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")), 240, 0,
-               735, 255);
-    placeTwips(makeLabel(m_central, QStringLiteral("Label7"), QStringLiteral("Opp.`s LP:")), 120,
-               300, 975, 255);
+    m_lpLabels = {makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")),
+                  makeLabel(m_central, QStringLiteral("Label7"), QStringLiteral("Opp.`s LP:"))};
+    placeTwips(m_lpLabels[0], 240, 0, 735, 255);
+    placeTwips(m_lpLabels[1], 120, 300, 975, 255);
+    for (QLabel *label : m_lpLabels)
+        label->setMinimumWidth(0);
     placeTwips(makeLabel(m_central, QStringLiteral("Label1"), QStringLiteral("Last Card Played:")),
                240, 600, 1575, 255);
     placeTwips(makeLabel(m_central, QStringLiteral("Label2"), QStringLiteral("Selected Card:")),
@@ -99,12 +130,22 @@ void MainWindow::buildControls()
     placeTwips(m_handLabel, 360, 5880, 1335, 255);
     placeTwips(makeLabel(m_central, QStringLiteral("Label8"), QStringLiteral("Phase:")), 1920, 0,
                615, 255);
-    for (const PhaseLabel &p : PhaseLabels) {
+    for (int i = 0; i < PhaseCount; ++i) {
+        const PhaseText &p = Phases[size_t(i)];
         QLabel *label =
-            makeLabel(m_central, QString::fromLatin1(p.name), QString::fromLatin1(p.caption));
-        placeTwips(label, p.left, 0, p.width, 255);
+            makeLabel(m_central, QString::fromLatin1(p.label), QString::fromLatin1(p.caption));
+        placeTwips(label, PhasePlaces[i].left, 0, PhasePlaces[i].width, 255);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setToolTip(QStringLiteral("Go to this phase"));
+        label->installEventFilter(this);
         m_phaseLabels.append(label);
     }
+    m_phaseLabels.last()->setToolTip(QStringLiteral("End your turn"));
+    m_phaseOwner = makeLabel(m_central, QStringLiteral("phaseowner"), QString());
+    QFont ownerFont = m_phaseOwner->font();
+    ownerFont.setBold(true);
+    m_phaseOwner->setFont(ownerFont);
+    placeTwips(m_phaseOwner, PhaseOwnerLeft, 0, 2000, 255);
 
     auto makeLpBox = [this](const QString &name) {
         auto *box = new QTextEdit(m_central);
@@ -194,16 +235,43 @@ void MainWindow::startUp(bool quickStart)
 
 void MainWindow::ShowPhase()
 {
-    for (int i = 0; i < m_phaseLabels.size(); ++i) {
-        QPalette palette = m_phaseLabels[i]->palette();
-        palette.setColor(QPalette::WindowText, phaseLabelColor(m_ctx.duel, i + 1));
-        m_phaseLabels[i]->setPalette(palette);
-    }
+    showBoard();
 }
 
 void MainWindow::showLifePoints()
 {
-    auto show = [](QTextEdit *box, qint16 value) {
+    showBoard();
+}
+
+void MainWindow::showBoard()
+{
+    const DuelBoard board = duelBoard(m_ctx.duel, m_ctx.user.UserName, m_ctx.sides.turned());
+    const auto paint = [](QWidget *w, const QColor &color) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::WindowText, color);
+        w->setPalette(palette);
+    };
+    for (int i = 0; i < m_phaseLabels.size(); ++i)
+        paint(m_phaseLabels[i], i + 1 == board.lit ? board.litColor : QColor(Qt::black));
+    // Whose phase is lit, in its colour.
+    m_phaseOwner->setText(board.owner);
+    m_phaseOwner->adjustSize();
+    paint(m_phaseOwner, board.ownerColor);
+
+    // A caption that names a duellist is cut to the room left of its box; the whole name is its
+    // tooltip.
+    const auto caption = [](QLabel *label, const QString &text, int right) {
+        constexpr int Margin = 3;
+        const int room = std::max(0, right - Margin);
+        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
+        label->setText(shown);
+        label->setToolTip(shown == text ? QString() : text);
+        label->resize(std::min(room, label->sizeHint().width()), label->height());
+        label->move(right - label->width(), label->y());
+    };
+    caption(m_lpLabels[0], board.firstCaption, m_text1->x() - 4);
+    caption(m_lpLabels[1], board.secondCaption, m_text2->x() - 4);
+    const auto show = [](QTextEdit *box, qint16 value) {
         box->setPlainText(QString::number(value));
         QTextCursor all(box->document());
         all.select(QTextCursor::Document);
@@ -211,8 +279,8 @@ void MainWindow::showLifePoints()
         format.setForeground(LifePointColor(value));
         all.mergeCharFormat(format);
     };
-    show(m_text1, m_ctx.duel.MyLP());
-    show(m_text2, m_ctx.duel.OppLP());
+    show(m_text1, board.firstLP);
+    show(m_text2, board.secondLP);
 }
 
 void MainWindow::SetWallpaper(const QString &path)
@@ -228,7 +296,7 @@ void MainWindow::FormAResize()
         return;
     constexpr int k = FormDesign::TwipsPerPixel;
     const QSize twips(m_central->width() * k, m_central->height() * k);
-    m_layout = tavlora::FormAResize(twips, m_chatDock->docked());
+    m_layout = tavlora::FormAResize(twips, m_chatDock->docked(), minimumSize() * k);
 
     // The surface is as large as it shows: the table scales to fill it.
     placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
@@ -256,7 +324,18 @@ void MainWindow::setChatAlpha(quint8 alpha)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_text1->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const qsizetype phase = m_phaseLabels.indexOf(qobject_cast<QLabel *>(watched));
+        if (phase >= 0) {
+            // A click on a phase goes there, as the surface menu's Phases do.
+            QAction *jump = action(phaseCommand(int(phase)));
+            if (jump->isEnabled())
+                jump->trigger();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_text1 && watched == m_text1->viewport()) {
         QMenu *hp = menu(cmd::HP);
         if (hp->isEnabled())
             hp->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -87,6 +89,10 @@ protected:
 
 private:
     void buildControls();
+    // The life points, their captions and the phase bar, as duelBoard says.
+    void showBoard();
+    // Sizes the window to the screen's available area: the design size where it fits.
+    void fitToScreen();
 
     AppContext &m_ctx;
     FormLayout m_layout;
@@ -105,6 +111,8 @@ private:
     QTextEdit *m_selectedCard = nullptr;
     QTextEdit *m_lastCardPlayed = nullptr;
     QList<QLabel *> m_phaseLabels;
+    QLabel *m_phaseOwner = nullptr;
+    std::array<QLabel *, 2> m_lpLabels{};
 };
 
 } // namespace tavlora

@@ -79,6 +79,10 @@ QList<MenuRow> menuRows()
     item(SearchOppGraveyard, QStringLiteral("Search Opp. Graveyard"));
     item(SubmitLoss, QStringLiteral("Submit Ladder Loss"));
 
+    bar(ViewMenu, "View");
+    item(MineAtBottom, QStringLiteral("Show my cards at the bottom"));
+    item(WatchClientAtBottom, QStringLiteral("Show the other duellist at the bottom"));
+
     bar(MoreMenu, "More");
     item(Help, QStringLiteral("Help"));
     item(CheckForUpdates, QStringLiteral("Check For Updates"));

@@ -16,6 +16,7 @@ inline constexpr Name ChatMenu{"ChatCommands"};
 inline constexpr Name GamePlay{"gameplay"};
 inline constexpr Name HandGamePlay{"HandGamePlay"};
 inline constexpr Name DeckGamePlay{"DeckGamePlay"};
+inline constexpr Name ViewMenu{"ViewMenu"};
 inline constexpr Name MoreMenu{"More"};
 // The pop-up menus: a table card's, a hand card's, the life points', the play surface's.
 inline constexpr Name CardInPlay{"CardInPlay"};
@@ -39,6 +40,9 @@ inline constexpr Name Listenwindow2{"Listenwindow2"};
 inline constexpr Name Lookforopp{"Lookforopp"};
 inline constexpr Name SendWatcherAway{"SendWatcherAway"};
 inline constexpr Name GiveUpWaiting{"GiveUpWaiting"};
+// View
+inline constexpr Name MineAtBottom{"MineAtBottom"};
+inline constexpr Name WatchClientAtBottom{"WatchClientAtBottom"};
 // Chat: Macro1..Macro9 send a macro (see macroItem), Macro10 edits them.
 inline constexpr Name Macro10{"Macro10"};
 // GamePlay

@@ -63,4 +63,9 @@ void DuelState::setOpponentName(const QString &name)
     assign(m_opponentName, name, [&] { emit opponentNameChanged(name); });
 }
 
+void DuelState::setSeats(const Seats &seats)
+{
+    assign(m_seats, seats, [&] { emit seatsChanged(); });
+}
+
 } // namespace tavlora

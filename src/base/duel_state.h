@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 namespace tavlora {
 
 // The duel's own values beside the zones: life points, phase, the active card, the draw count
@@ -58,6 +60,20 @@ public:
     const QString &OpponentName() const { return m_opponentName; }
     void setOpponentName(const QString &name);
 
+    // While this program watches: both duellists, as the watched one tells them (seat 0 the host,
+    // 1 the client). Not known from a duellist that does not tell them, nor once the watch ends.
+    struct Seats {
+        bool known = false;
+        std::array<QString, 2> names;
+        std::array<qint16, 2> lifePoints{StartingLP, StartingLP};
+        // The seat whose phase is lit, and the lit label (1..6, 7 that seat's turn, 0 none).
+        int phaseSeat = 0;
+        qint16 phase = 0;
+        bool operator==(const Seats &) const = default;
+    };
+    const Seats &seats() const { return m_seats; }
+    void setSeats(const Seats &seats);
+
 signals:
     void lifePointsChanged();
     void phaseChanged(qint16 phase);
@@ -68,6 +84,7 @@ signals:
     void deckLoadedChanged(bool loaded);
     void playedAloneChanged(bool alone);
     void opponentNameChanged(const QString &name);
+    void seatsChanged();
 
 private:
     qint16 m_myLP = StartingLP;
@@ -80,6 +97,7 @@ private:
     bool m_deckLoaded = false;
     bool m_playedAlone = false;
     QString m_opponentName = NoOpponent;
+    Seats m_seats;
 };
 
 } // namespace tavlora

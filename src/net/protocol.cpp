@@ -22,7 +22,7 @@ namespace {
 constexpr std::array<QStringView, KindCount> Codes = {
     u"ac", u"r2", u"co", u"cp", u"dg", u"fc", u"vh", u"mv", u"m2", u"lc",
     u"rc", u"si", u"ii", u"nl", u"sg", u"rg", u"mi", u"wi", u"ch", u"sr",
-    u"za", u"zb", u"zs", u"zr", u"zo", u"zq", u"zy", u"zz", u"zt",
+    u"za", u"zb", u"zs", u"zr", u"zo", u"zq", u"zy", u"zz", u"zt", u"zw",
 };
 
 // What the handshake's pieces after the version may say.
@@ -206,6 +206,20 @@ Hello helloOf(QStringView fields)
     return hello;
 }
 
+std::optional<Message> seatsOf(QStringView fields)
+{
+    const QList<QStringView> pieces = fields.split(u':');
+    if (pieces.size() < 6)
+        return std::nullopt;
+    const auto host = heldWholeNumberOf(pieces[0]);
+    const auto client = heldWholeNumberOf(pieces[1]);
+    const auto clients = flag(pieces[2]);
+    const auto phase = wholeNumberOf(pieces[3]);
+    if (!host || !client || !clients || !phase || *phase < 0 || *phase > 7)
+        return std::nullopt;
+    return Seats{*host, *client, *clients, *phase, peerName(pieces[4]), peerName(pieces[5])};
+}
+
 std::optional<Message> chatOf(QStringView fields)
 {
     const qsizetype open = fields.indexOf(u'<');
@@ -279,6 +293,8 @@ std::optional<Message> fieldsOf(std::size_t kind, QStringView fields)
         return resyncEndOf(fields);
     case kindOf<TableAfresh>():
         return TableAfresh{};
+    case kindOf<Seats>():
+        return seatsOf(fields);
     default:
         return std::nullopt;
     }
@@ -363,6 +379,11 @@ QString encode(const Message &message)
                 return head<ResyncEnd>() + numbers.join(u',');
             },
             [](const TableAfresh &) { return head<TableAfresh>(); },
+            [](const Seats &m) {
+                return head<Seats>() + number(m.hostLifePoints) + u':' +
+                       number(m.clientLifePoints) + u':' + flagText(m.clientsPhase) + u':' +
+                       number(m.phase) + u':' + m.hostName + u':' + m.clientName;
+            },
         },
         message);
 }
@@ -393,7 +414,7 @@ Parsed parse(QStringView body)
 bool isLinkKind(std::size_t kind)
 {
     return (kind >= kindOf<LinkAlive>() && kind <= kindOf<LinkGiveUp>()) ||
-           kind == kindOf<TableAfresh>();
+           kind == kindOf<TableAfresh>() || kind == kindOf<Seats>();
 }
 
 bool isLinkBody(QStringView body)

@@ -171,11 +171,25 @@ struct TableAfresh { // "zt~"; whatever follows the code is ignored
     friend bool operator==(const TableAfresh &, const TableAfresh &) = default;
 };
 
+// To its own watcher alone, as the watcher is greeted and after every change: who sits where, their
+// life points and whose phase is lit, which the table's own messages do not tell a watcher.
+struct Seats { // "zw~HOSTLP:CLIENTLP:S:N:HOSTNAME:CLIENTNAME"; pieces after these are left
+    int hostLifePoints = 0;
+    int clientLifePoints = 0;
+    // S "1": the lit phase is the client's.
+    bool clientsPhase = false;
+    // N: the lit phase label, 1..6, 7 for that duellist's turn without a phase, 0 for none.
+    int phase = 0;
+    QString hostName;
+    QString clientName;
+    friend bool operator==(const Seats &, const Seats &) = default;
+};
+
 using Message =
     std::variant<AddCounter, RemoveCounter, Control, Phase, TableMap, Face, Side, Place, ZoneCell,
                  PutDown, RemoveCard, AskIdentity, Identity, LifePoints, AskGraveyard, Graveyard,
                  Hello, WatcherHello, Chat, SoftReset, LinkAlive, LinkBye, LinkSecret, LinkResume,
-                 LinkResumed, LinkGiveUp, ResyncBegin, ResyncEnd, TableAfresh>;
+                 LinkResumed, LinkGiveUp, ResyncBegin, ResyncEnd, TableAfresh, Seats>;
 
 // The position of a message type in Message, which the dispatcher keys its handlers by.
 template <class M, std::size_t I = 0> constexpr std::size_t kindOf()
@@ -203,7 +217,7 @@ struct Parsed {
 Parsed parse(QStringView body);
 
 // A message of the link between the two programs (LinkAlive .. LinkGiveUp), or of a duellist to
-// its own watcher (TableAfresh): the receiver's alone, never relayed, never logged.
+// its own watcher (TableAfresh, Seats): the receiver's alone, never relayed, never logged.
 bool isLinkKind(std::size_t kind);
 bool isLinkBody(QStringView body);
 

@@ -84,12 +84,65 @@ void showOpponentPhase(DuelState &duel, int phase)
     duel.setPhaseLights({qint16(isPhase(phase) ? phase : PhaseCount), true});
 }
 
+QColor phaseLabelColor(bool opponents)
+{
+    return opponents ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0xFF);
+}
+
 QColor phaseLabelColor(const DuelState &duel, int phase)
 {
     const DuelState::PhaseLights &lights = duel.phaseLights();
     if (phase != lights.lit)
         return QColor(0x00, 0x00, 0x00);
-    return lights.opponent ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0xFF);
+    return phaseLabelColor(lights.opponent);
+}
+
+namespace {
+// "NAME: Main 1"; the seventh label, the other duellist's turn, reads "NAME: Turn".
+QString phaseOwner(const QString &name, int lit)
+{
+    if (name.isEmpty() || lit < 1 || lit > PhaseCount)
+        return {};
+    return name + QStringLiteral(": ") +
+           (lit == PhaseCount ? QStringLiteral("Turn")
+                              : QString::fromLatin1(Phases[size_t(lit - 1)].caption));
+}
+} // namespace
+
+bool turnIsOthers(const DuelState::PhaseLights &lights)
+{
+    // "Opp. Turn" is the turn of the other of whoever lit it.
+    return lights.lit == PhaseCount ? !lights.opponent : lights.opponent;
+}
+
+DuelBoard duelBoard(const DuelState &duel, const QString &player, bool bottomIsClient)
+{
+    DuelBoard board;
+    const DuelState::Seats &seats = duel.seats();
+    if (seats.known) {
+        const int first = bottomIsClient ? 1 : 0;
+        board.firstCaption = seats.names[size_t(first)] + u':';
+        board.firstLP = seats.lifePoints[size_t(first)];
+        board.secondCaption = seats.names[size_t(1 - first)] + u':';
+        board.secondLP = seats.lifePoints[size_t(1 - first)];
+        // A duellist's turn without a phase lights no label, but its name is shown.
+        board.lit = seats.phase < PhaseCount ? seats.phase : 0;
+        board.litColor = phaseLabelColor(seats.phaseSeat != first);
+        board.ownerColor = board.litColor;
+        board.owner = phaseOwner(seats.names[size_t(seats.phaseSeat)], seats.phase);
+        return board;
+    }
+    const DuelState::PhaseLights &lights = duel.phaseLights();
+    board.firstCaption = QStringLiteral("Your LP:");
+    board.firstLP = duel.MyLP();
+    board.secondCaption = QStringLiteral("Opp.`s LP:");
+    board.secondLP = duel.OppLP();
+    board.lit = lights.lit;
+    board.litColor = phaseLabelColor(lights.opponent);
+    const bool opponents = turnIsOthers(lights);
+    board.owner = phaseOwner(opponents ? duel.OpponentName() : player, lights.lit);
+    board.ownerColor = phaseLabelColor(opponents);
+    return board;
 }
 
 void JumpPhase(TablePlay &play, qint16 phase)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/command_names.h"
+#include "base/duel_state.h"
 
 #include <QColor>
 #include <QObject>
@@ -13,7 +14,6 @@
 namespace tavlora {
 
 class Clock;
-class DuelState;
 struct TablePlay;
 
 // The table's state that is not about cards: life points, the phase of the turn, the end of a
@@ -75,6 +75,31 @@ void showOpponentPhase(DuelState &duel, int phase);
 // The colour the window paints label `phase` (1..7) in: the lit one blue for the player's own
 // phase or red for the opponent's, every other black.
 QColor phaseLabelColor(const DuelState &duel, int phase);
+// The lit label's colour: red for the opponent's phase, blue for the player's own.
+QColor phaseLabelColor(bool opponents);
+
+// What this screen's life-point boxes and phase bar show. A duellist sees its own life points in
+// the first box and the opponent's in the second; a watcher told the seats sees the duellist at
+// the bottom of its table first, each box under that duellist's name and following that
+// duellist's life points, and whose phase is lit by name.
+struct DuelBoard {
+    QString firstCaption;
+    qint16 firstLP = 0;
+    QString secondCaption;
+    qint16 secondLP = 0;
+    // The lit phase label (1..7, 0 for none) and its colour: blue for the first box's duellist,
+    // red for the other.
+    int lit = 0;
+    QColor litColor;
+    // "NAME: Main 1" (or "NAME: Turn" for a turn without a phase); empty while no phase is lit
+    // or the name is not known. Its colour is its duellist's.
+    QString owner;
+    QColor ownerColor;
+};
+// Whether the lit phase label belongs to the other duellist rather than this one.
+bool turnIsOthers(const DuelState::PhaseLights &lights);
+// `bottomIsClient`: the screen shows the client's cards at the bottom (TableSides).
+DuelBoard duelBoard(const DuelState &duel, const QString &player, bool bottomIsClient);
 
 // JumpPhase: CurrentPhase becomes phase, its announcement is logged (for 1..7), "cp~" + phase
 // is sent and the labels show it. The six phase items jump to 1..6.

@@ -130,7 +130,7 @@ QString scrollingName(const TablePlay &play, int n)
     return u' ' + card.name;
 }
 
-bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
+bool dragCard(TablePlay &play, int n, QPoint cursorTwips, const TableTurn &turn)
 {
     play.table.setCardHeld(false);
     play.duel.setActiveCard(qint16(n));
@@ -142,7 +142,8 @@ bool dragCard(TablePlay &play, int n, QPoint cursorTwips)
         return false;
 
     const QPoint topLeft = cursorTwips - DragGrip;
-    play.table.updateSlot(n, [&topLeft](TableSlot &s) { s.rect.moveTopLeft(topLeft); });
+    play.table.updateSlot(
+        n, [&](TableSlot &s) { s.rect = turn.place(QRect(topLeft, s.rect.size())); });
     if (topLeft.x() <= HandDropMaxLeft && topLeft.y() >= HandDropMinTop) {
         returnTableCardToHand(play);
         return true;

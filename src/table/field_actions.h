@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/table_turn.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -25,9 +27,10 @@ QString scrollingName(const TablePlay &play, int n);
 // The caption of a scrolling name after that many steps: the text turned left by one character a
 // step (the first character moves to the end), cut to 9 characters.
 QString scrolledCaption(const QString &text, int step);
-// A move with the left button over the held card n, the cursor at this table twip. Returns true
-// when the card was dropped on the hand list and went back to the hand.
-bool dragCard(TablePlay &play, int n, QPoint cursorTwips);
+// A move with the left button over the held card n, the cursor at this twip of a screen that shows
+// the table as `turn` says: the card follows the cursor there. Returns true when the card was
+// dropped on the hand list (left of the table's bottom corner) and went back to the hand.
+bool dragCard(TablePlay &play, int n, QPoint cursorTwips, const TableTurn &turn = {});
 // A move without the left button over card n: makes it the active card and ends a hold.
 void hoverCard(TablePlay &play, int n);
 // The release of card n: keeps it on the table, snaps it to the rows and columns and sends "mv~".

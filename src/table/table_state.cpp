@@ -96,12 +96,12 @@ void TableState::bringToFront(int n)
     updateSlot(n, [this](TableSlot &s) { s.zOrder = ++m_topZ; });
 }
 
-int TableState::cardAt(QPoint twips) const
+int TableState::cardAt(QPoint twips, const TableTurn &turn) const
 {
     int top = -1;
     for (int n = 1; n <= TableGeometry::MaxTableNo; ++n) { // 0 is the template, never a card
         const TableSlot &s = m_slots[size_t(n)];
-        if (s.loaded && s.visible && s.rect.contains(twips) &&
+        if (s.loaded && s.visible && turn.shown(s.rect).contains(twips) &&
             (top < 0 || s.zOrder >= m_slots[size_t(top)].zOrder))
             top = n;
     }

@@ -3,6 +3,7 @@
 #include "cards/card_picture.h"
 #include "cards/card_record.h"
 #include "table/table_geometry.h"
+#include "table/table_turn.h"
 #include "table/view_mode.h"
 #include "table/zone.h"
 
@@ -59,29 +60,33 @@ struct TableSlot {
     // higher values are painted above lower ones
     int zOrder = 0;
 
-    QRect nameRect() const
+    // The captions of a card shown at `card`: the name above it, the counters under it.
+    static QRect nameRectOf(const QRect &card)
     {
-        return {rect.left(), rect.top() - TableGeometry::NameLabelOffset, TableGeometry::CardWidth,
+        return {card.left(), card.top() - TableGeometry::NameLabelOffset, TableGeometry::CardWidth,
                 TableGeometry::LabelHeight};
     }
-    QRect counterRect() const
+    static QRect counterRectOf(const QRect &card)
     {
-        return {rect.left(), rect.bottom() + 1, TableGeometry::CardWidth,
+        return {card.left(), card.bottom() + 1, TableGeometry::CardWidth,
                 TableGeometry::LabelHeight};
     }
-    // Everything the slot paints, in twips: the card with its border and the captions that show.
-    // Empty while the slot is unloaded or hidden.
-    QRect area() const
+    QRect nameRect() const { return nameRectOf(rect); }
+    QRect counterRect() const { return counterRectOf(rect); }
+    // Everything the slot paints, in twips, with the card shown at `card`: the card with its border
+    // and the captions that show. Empty while the slot is unloaded or hidden.
+    QRect areaAt(const QRect &card) const
     {
         if (!loaded || !visible)
             return {};
-        QRect painted = rect;
+        QRect painted = card;
         if (nameVisible)
-            painted |= nameRect();
+            painted |= nameRectOf(card);
         if (counterVisible)
-            painted |= counterRect();
+            painted |= counterRectOf(card);
         return painted;
     }
+    QRect area() const { return areaAt(rect); }
 };
 
 // One player's side of the duel: the zones, the table numbers' controls as data, the zone grid
@@ -153,9 +158,10 @@ public:
     bool markSeenByOpponent(int n);
     // Puts the controls of n above every other card.
     void bringToFront(int n);
-    // The card under a point in twips: the loaded, visible card on top whose rectangle holds the
-    // point (of equal stacking values the higher number, as it is painted last), or -1.
-    int cardAt(QPoint twips) const;
+    // The card under a point in twips of a screen that shows the table as `turn` says: the loaded,
+    // visible card on top whose rectangle there holds the point (of equal stacking values the
+    // higher number, as it is painted last), or -1.
+    int cardAt(QPoint twips, const TableTurn &turn = {}) const;
 
     // A pressed card is held until the next mouse event, while its long name scrolls.
     bool cardHeld() const { return m_cardHeld; }

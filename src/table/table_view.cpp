@@ -111,8 +111,9 @@ TableView::TableView(TableState &table, QWidget *parent)
     setObjectName(QStringLiteral("playsurface"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_table, &TableState::slotChanged, this, &TableView::onSlotChanged);
-    connect(&m_table, &TableState::zonesReset, this, [this] { update(); });
+    connect(&m_table, &TableState::slotChanged, this,
+            [this](int n, QRect, QRect) { onSlotChanged(n); });
+    connect(&m_table, &TableState::zonesReset, this, &TableView::showAllAfresh);
     m_scrollTimer.setInterval(ScrollIntervalMs);
     connect(&m_scrollTimer, &QTimer::timeout, this, &TableView::scrollName);
 }
@@ -127,6 +128,27 @@ TableView::TableView(TablePlay &play, QWidget *parent)
 void TableView::setWallpaper(const QImage &image)
 {
     m_wallpaper = image;
+    update();
+}
+
+void TableView::setTurned(bool turned)
+{
+    if (m_turn.turned == turned)
+        return;
+    m_turn.turned = turned;
+    showAllAfresh();
+}
+
+QRect TableView::shownArea(int n) const
+{
+    const TableSlot &s = m_table.slot(n);
+    return s.areaAt(m_turn.shown(s.rect));
+}
+
+void TableView::showAllAfresh()
+{
+    for (int n = 0; n <= TableGeometry::MaxTableNo; ++n)
+        m_shownAreas[size_t(n)] = shownArea(n);
     update();
 }
 
@@ -192,13 +214,16 @@ QRect TableView::captionPixels(const QRect &twips, const QRect &slotPixels) cons
     return slotPixels.contains(moved) ? moved : r;
 }
 
-void TableView::onSlotChanged(int n, QRect oldArea, QRect newArea)
+void TableView::onSlotChanged(int n)
 {
-    if (n == 0)
+    if (n <= 0 || n > TableGeometry::MaxTableNo)
         return; // the template is never painted
     if (!m_scaledCards[size_t(n)].isOf(m_table.slot(n).picture))
         m_scaledCards[size_t(n)].clear();
-    const QRegion changed = repaintRegion(oldArea, newArea);
+    QRect &painted = m_shownAreas[size_t(n)];
+    const QRect now = shownArea(n);
+    const QRegion changed = repaintRegion(painted, now);
+    painted = now;
     if (!changed.isEmpty())
         update(changed);
 }
@@ -237,18 +262,19 @@ void TableView::paintSlots(QPainter &painter, const QRegion &dirty)
         if (n == 0)
             continue; // the template is never a card
         const TableSlot &s = m_table.slot(n);
-        const QRect area = paintedPixels(s.area());
+        const QRect place = m_turn.shown(s.rect);
+        const QRect area = paintedPixels(s.areaAt(place));
         if (!area.intersects(bounds))
             continue; // hidden, or outside what is repainted
-        Piece p{n, toPixels(s.rect), {}, {}, {}, {}, {}};
+        Piece p{n, toPixels(place), {}, {}, {}, {}, {}};
         const auto shown = [&](const QRect &r) { return (dirty & r) - covered; };
         p.cardShown = (dirty & p.card) - covered;
         if (s.nameVisible) {
-            p.name = captionPixels(s.nameRect(), area);
+            p.name = captionPixels(TableSlot::nameRectOf(place), area);
             p.nameShown = shown(p.name);
         }
         if (s.counterVisible) {
-            p.counter = captionPixels(s.counterRect(), area);
+            p.counter = captionPixels(TableSlot::counterRectOf(place), area);
             p.counterShown = shown(p.counter);
         }
         covered += p.card & bounds;
@@ -301,7 +327,7 @@ bool TableView::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && m_play) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const int n = m_table.cardAt(toTwips(help->pos()));
+        const int n = m_table.cardAt(toTwips(help->pos()), m_turn);
         if (n > 0)
             QToolTip::showText(help->globalPos(), m_table.TableCards()[n].name, this);
         else
@@ -317,7 +343,7 @@ void TableView::mousePressEvent(QMouseEvent *event)
         return QWidget::mousePressEvent(event);
     stopScrolling();
     const QPoint globalPos = event->globalPosition().toPoint();
-    const int n = m_table.cardAt(toTwips(event->position().toPoint()));
+    const int n = m_table.cardAt(toTwips(event->position().toPoint()), m_turn);
     if (n < 1) {
         if (event->button() == Qt::RightButton && !m_play->watching())
             emit surfaceMenuRequested(globalPos);
@@ -355,14 +381,14 @@ void TableView::mouseMoveEvent(QMouseEvent *event)
         const int n = m_held;
         if (n < 1)
             return; // pressed on the empty surface
-        if (dragCard(*m_play, n, twips))
+        if (dragCard(*m_play, n, twips, m_turn))
             m_held = -1; // back in the hand
         else
             QToolTip::showText(event->globalPosition().toPoint(), m_table.TableCards()[n].name,
                                this);
         return;
     }
-    const int n = m_table.cardAt(twips);
+    const int n = m_table.cardAt(twips, m_turn);
     if (n > 0)
         hoverCard(*m_play, n);
     else

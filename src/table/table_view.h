@@ -51,12 +51,17 @@ public:
     explicit TableView(TablePlay &play, QWidget *parent = nullptr);
 
     void setWallpaper(const QImage &image);
+    // Shows the table half a turn round (the client's cards at the bottom) or as it is. Places on
+    // the table, and what the mouse does to them, stay the table's (TableTurn).
+    void setTurned(bool turned);
+    const TableTurn &turn() const { return m_turn; }
     const QImage &wallpaper() const { return m_wallpaper; }
     // Pixels per twip, across and down.
     double scaleX() const;
     double scaleY() const;
     QPoint toPixels(QPoint twips) const;
-    // The twip a widget pixel shows (also outside the widget, while a card is dragged off it).
+    // The twip of the screen's table (as shown, turned or not) a widget pixel shows (also outside
+    // the widget, while a card is dragged off it).
     QPoint toTwips(QPoint pixels) const;
     // Exactly the pixels whose twip (toTwips) lies in the twip rectangle, so a card is painted
     // where a click finds it.
@@ -91,7 +96,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void onSlotChanged(int n, QRect oldArea, QRect newArea);
+    void onSlotChanged(int n);
+    // Everything slot n paints, in the twips of the screen's table.
+    QRect shownArea(int n) const;
+    // Takes every slot's shown area afresh and repaints the whole surface.
+    void showAllAfresh();
     // The pixels that painting a twip area can touch; empty for an empty area.
     QRect paintedPixels(const QRect &area) const;
     // A caption's pixels, moved inside the surface where the table's edge would cut it.
@@ -108,6 +117,9 @@ private:
     std::array<ScaledPicture, TableGeometry::MaxTableNo + 1> m_scaledCards;
     std::array<CaptionPicture, TableGeometry::MaxTableNo + 1> m_nameCaptions;
     std::array<CaptionPicture, TableGeometry::MaxTableNo + 1> m_counterCaptions;
+    // Where each slot was last painted, so that a change repaints that too.
+    std::array<QRect, TableGeometry::MaxTableNo + 1> m_shownAreas{};
+    TableTurn m_turn;
     int m_picturesScaled = 0;
     int m_held = -1;
     QTimer m_scrollTimer;

@@ -108,6 +108,9 @@ TEST(ConnectionWindows, ShowEveryControlWithItsCaption)
         EXPECT_TRUE(address->isReadOnly());
     }
     EXPECT_NE(d.in<QLineEdit>(d.connectWindow(), "oct1"), nullptr);
+    // Opened, the client's note says where its cards will be on this screen.
+    EXPECT_EQ(text(d.in<QWidget>(d.connectWindow(), "Label1")),
+              QStringLiteral("Note: Your cards will appear in the bottom playing field"));
 
     // The listen window's "Log Duel" label ticks its box; the long note opens the address page.
     auto *check = d.in<QCheckBox>(d.listenWindow(), "Check1");
@@ -138,7 +141,8 @@ TEST(ConnectionWindows, TakeTheirCaptionsFromTheLanguageFile)
         const char *caption;
     };
     const Case cases[] = {
-        {d.connectWindow(), "Label1", "Hinweis oben"},
+        // A client's cards are at the bottom, as the listen window's note says for the host.
+        {d.connectWindow(), "Label1", "Hinweis unten"},
         {d.connectWindow(), "Label2", "Gegner:"},
         {d.connectWindow(), "Label4", "Deine IP:"},
         {d.connectWindow(), "Check2", "Nur zuschauen"},
@@ -155,6 +159,11 @@ TEST(ConnectionWindows, TakeTheirCaptionsFromTheLanguageFile)
     for (const Case &c : cases)
         EXPECT_EQ(text(d.in<QWidget>(c.window, c.control)), QString::fromLatin1(c.caption))
             << c.window->objectName().toStdString() << ' ' << c.control;
+    // Unless the player keeps the table as it is.
+    d.ctx.sides.setMineAtBottom(false);
+    d.connectWindow()->hide();
+    d.menuItem("connect2");
+    EXPECT_EQ(text(d.in<QWidget>(d.connectWindow(), "Label1")), QStringLiteral("Hinweis oben"));
     EXPECT_EQ(d.connectWindow()->windowTitle(), QStringLiteral("Verbinden"));
     EXPECT_EQ(d.listenWindow()->windowTitle(), QStringLiteral("Warten"));
 }

@@ -3,6 +3,7 @@
 #include "decks/deck_loader.h"
 #include "net/frame.h"
 #include "support/test_support.h"
+#include "table/duel_actions.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
@@ -315,6 +316,55 @@ TEST(DuelConnection, AWatcherGetsTheTableFollowsBothSidesAndChats)
     EXPECT_TRUE(ann.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(bob.waitForLine(QStringLiteral("<Game> Cy Disconnected!")));
     EXPECT_TRUE(ann.ctx.session.opponentConnected());
+}
+
+TEST(DuelConnection, AWatcherTellsTheDuellistsApartByWhatItsDuellistSaysOfTheSeats)
+{
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    connectDuel(ann, bob);
+    stepLifePoints(ann.ctx.tablePlay, -1000);
+    // Cy watches the client: its word on the seats still names the host first.
+    watch(cy, bob);
+    const auto seatsAre = [&](std::array<qint16, 2> lifePoints, int phaseSeat, qint16 phase) {
+        return QTest::qWaitFor(
+            [&] {
+                const DuelState::Seats &s = cy.ctx.duel.seats();
+                return s.known && s.lifePoints == lifePoints && s.phaseSeat == phaseSeat &&
+                       s.phase == phase;
+            },
+            5000);
+    };
+    ASSERT_TRUE(seatsAre({7000, 8000}, 1, 1)) << cy.ctx.duel.seats().lifePoints[0];
+    EXPECT_EQ(cy.ctx.duel.seats().names, (std::array<QString, 2>{"Ann", "Bob"}));
+
+    // Each side's change lands under its own name, whichever side made it.
+    stepLifePoints(bob.ctx.tablePlay, -500);
+    EXPECT_TRUE(seatsAre({7000, 7500}, 1, 1));
+    stepLifePoints(ann.ctx.tablePlay, 200);
+    EXPECT_TRUE(seatsAre({7200, 7500}, 1, 1));
+    JumpPhase(ann.ctx.tablePlay, 3);
+    EXPECT_TRUE(seatsAre({7200, 7500}, 0, 3));
+    endTurn(ann.ctx.tablePlay);
+    EXPECT_TRUE(seatsAre({7200, 7500}, 1, 7)); // Bob's turn, no phase of his yet
+    JumpPhase(bob.ctx.tablePlay, 2);
+    EXPECT_TRUE(seatsAre({7200, 7500}, 1, 2));
+    const DuelBoard board = duelBoard(cy.ctx.duel, QStringLiteral("Cy"), false);
+    EXPECT_EQ(board.firstCaption, QStringLiteral("Ann:"));
+    EXPECT_EQ(board.firstLP, 7200);
+    EXPECT_EQ(board.secondLP, 7500);
+    EXPECT_EQ(board.owner, QStringLiteral("Bob: Standby"));
+
+    // The word is the watcher's alone: an opponent that sends it changes nothing anywhere, and
+    // no duellist passes it on.
+    const wire::Seats forged{1, 1, false, 1, QStringLiteral("X"), QStringLiteral("Y")};
+    ann.ctx.sender.SendToOpponent(wire::encode(forged));
+    ann.ctx.log.AddToLog(QStringLiteral("after"), QStringLiteral("Ann"), true);
+    EXPECT_TRUE(cy.waitForLine(QStringLiteral("<Ann> after")));
+    EXPECT_FALSE(bob.ctx.duel.seats().known);
+    EXPECT_EQ(cy.ctx.duel.seats().names, (std::array<QString, 2>{"Ann", "Bob"}));
+    EXPECT_EQ(cy.ctx.duel.seats().lifePoints, (std::array<qint16, 2>{7200, 7500}));
 }
 
 TEST(DuelConnection, AWatcherIsShownNoCardForANumberSentWithoutOne)

@@ -3,7 +3,9 @@
 #include "support/test_support.h"
 #include "table/table_view.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 
@@ -76,5 +78,40 @@ TEST(FormLayout, TheWindowPlacesTheSurfaceAsLaidOut)
         EXPECT_EQ(
             table->toPixels(QRect(0, 0, TableGeometry::FieldWidth, TableGeometry::FieldHeight)),
             table->rect());
+    }
+}
+
+TEST(FormLayout, TheWindowOpensInsideTheScreensRoomWithItsChatLineOnIt)
+{
+    // Where there is room, the design size; a small screen, or a large scale, cuts both the size
+    // and the smallest size to the room.
+    EXPECT_EQ(fittedWindow(QSize(1904, 992)).size, QSize(960, 720));
+    EXPECT_EQ(fittedWindow(QSize(1904, 992)).minimum, QSize(626, 500));
+    EXPECT_EQ(fittedWindow(QSize(1008, 652)).size, QSize(960, 652));
+    EXPECT_EQ(fittedWindow(QSize(496, 302)).minimum, QSize(496, 302));
+
+    test::TestProgram program;
+    program.copyBundledData();
+    program.writeFile(QStringLiteral("settings.ini"),
+                      "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=14\r\n");
+    MainWindow window(*program.ctx, program.browser);
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_LE(window.width(), room.width());
+    EXPECT_LE(window.height(), room.height());
+    window.startUp();
+    // A screen of 1024 x 700 pixels, at 100% and at 200%: the input line and its button stay in
+    // the window.
+    for (const QSize roomLeft : {QSize(1008, 652), QSize(496, 302)}) {
+        SCOPED_TRACE(testing::Message() << roomLeft.width() << "x" << roomLeft.height());
+        const FittedWindow fitted = fittedWindow(roomLeft);
+        window.setMinimumSize(fitted.minimum);
+        window.resize(fitted.size);
+        QCoreApplication::processEvents();
+        const QWidget *central = window.centralWidget();
+        for (const char *name : {"chattext", "chatsend"}) {
+            const auto *line = window.findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(line, nullptr);
+            EXPECT_TRUE(central->rect().contains(line->geometry())) << name;
+        }
     }
 }

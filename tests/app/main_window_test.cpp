@@ -2,10 +2,12 @@
 #include "app/main_window.h"
 #include "app/menu_table.h"
 #include "app/quick_start.h"
+#include "base/command_names.h"
 #include "decks/deck_editor.h"
 #include "decks/deck_maker_window.h"
 #include "net/frame.h"
 #include "support/test_support.h"
+#include "table/duel_actions.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
@@ -550,4 +552,62 @@ TEST(DuelCommands, TheLifePointsOpenTheLpMenuAlone)
     QApplication::sendEvent(area, &asked);
     EXPECT_EQ(QApplication::activePopupWidget(), hp);
     hp->close();
+}
+
+// Each player finds their own cards at the bottom and can tell whose phase is lit; a watcher
+// picks the duellist at the bottom and sees each duellist's life points under their name.
+TEST(MainWindow, EachPlayerSeesTheirSideAtTheBottomAndWhosePhaseIsLit)
+{
+    using tavlora::test::Duellist;
+    Duellist ann(QStringLiteral("Ann"));
+    Duellist bob(QStringLiteral("Bob"));
+    Duellist cy(QStringLiteral("Cy"));
+    MainWindow anns(ann.ctx, ann.program.browser);
+    MainWindow bobs(bob.ctx, bob.program.browser);
+    MainWindow cys(cy.ctx, cy.program.browser);
+    tavlora::test::connectDuel(ann, bob);
+    const auto label = [](const MainWindow &w, const char *name) {
+        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    };
+    const auto lifePoints = [](const MainWindow &w, const char *box) {
+        return w.findChild<QTextEdit *>(QString::fromLatin1(box))->toPlainText();
+    };
+
+    // The client's table is turned while Bob keeps his cards at the bottom, the host's never.
+    QAction *mine = bobs.action(cmd::MineAtBottom);
+    EXPECT_TRUE(mine->isCheckable() && mine->isChecked() && mine->isVisible());
+    EXPECT_TRUE(bobs.tableView()->turn().turned);
+    EXPECT_FALSE(anns.tableView()->turn().turned);
+    mine->trigger();
+    EXPECT_FALSE(bobs.tableView()->turn().turned);
+    EXPECT_EQ(bob.ctx.settings.ReadSetting(QStringLiteral("mycardsbottom")), u"0");
+    mine->trigger();
+    EXPECT_TRUE(bobs.tableView()->turn().turned);
+
+    // A click on a phase label goes there; both screens name whose phase it is.
+    EXPECT_EQ(label(bobs, "phaseowner"), u"Bob: Draw");
+    QLabel *main1 = bobs.findChild<QLabel *>(QStringLiteral("main1"));
+    QTest::mouseClick(main1, Qt::LeftButton);
+    EXPECT_EQ(bob.ctx.duel.CurrentPhase(), 3);
+    EXPECT_EQ(label(bobs, "phaseowner"), u"Bob: Main 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(anns, "phaseowner") == u"Bob: Main 1"; }, 5000));
+    QTest::mouseClick(bobs.findChild<QLabel *>(QStringLiteral("OppTurn")), Qt::LeftButton);
+    EXPECT_EQ(label(bobs, "phaseowner"), u"Ann: Turn");
+
+    // The watcher: its own item, and each box under a duellist's name following that duellist.
+    tavlora::test::watch(cy, ann);
+    stepLifePoints(bob.ctx.tablePlay, -1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifePoints(cys, "text2") == u"7000"; }, 5000));
+    EXPECT_FALSE(cys.action(cmd::MineAtBottom)->isVisible());
+    QAction *other = cys.action(cmd::WatchClientAtBottom);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(label(cys, "Label6"), u"Ann:");
+    EXPECT_EQ(lifePoints(cys, "text1"), u"8000");
+    EXPECT_EQ(label(cys, "Label7"), u"Bob:");
+    EXPECT_EQ(label(cys, "phaseowner"), u"Ann: Turn");
+    other->trigger();
+    EXPECT_TRUE(cys.tableView()->turn().turned);
+    EXPECT_EQ(label(cys, "Label6"), u"Bob:");
+    EXPECT_EQ(lifePoints(cys, "text1"), u"7000");
+    EXPECT_EQ(lifePoints(cys, "text2"), u"8000");
 }

@@ -63,6 +63,8 @@ TEST(Protocol, EachMessageRoundTripsThroughItsBody)
         {ResyncEnd{}, "zz~"},
         {TableAfresh{}, "zt~"},
         {ResyncEnd{{3, 17, 120}}, "zz~3,17,120"},
+        {Seats{7000, 8000, true, 3, QStringLiteral("Ann"), QStringLiteral("Bob")},
+         "zw~7000:8000:1:3:Ann:Bob"},
     };
     for (const Case &c : cases) {
         const QString body = QString::fromLatin1(c.body);
@@ -142,6 +144,15 @@ TEST(Protocol, ReadsTheOddFormsAPeerSendsAndRefusesBadFields)
         // Pieces without a blank are no card; a list of them is still a list.
         {"rg~<<nope<S N", Graveyard{{{QStringLiteral("S"), QStringLiteral("N")}}, false}},
         {"rg~<<", Graveyard{{}, false}},
+        // The seats: life points held as "nl~" holds them, a phase label 0..7, pieces after the
+        // names left for later programs; a field missing or out of range refuses the whole.
+        {"zw~-5:99999999:0:7:A:B:later",
+         Seats{-5, 100000, false, 7, QStringLiteral("A"), QStringLiteral("B")}},
+        {"zw~1:2:1:0:A\tx:", Seats{1, 2, true, 0, QStringLiteral("A x"), QString()}},
+        {"zw~1:2:1:8:A:B", std::nullopt},
+        {"zw~1:2:2:1:A:B", std::nullopt},
+        {"zw~1:2:1:1:A", std::nullopt},
+        {"zw~x:2:1:1:A:B", std::nullopt},
     };
     for (const Case &c : cases) {
         const Parsed parsed = parse(QString::fromLatin1(c.body));
@@ -172,7 +183,7 @@ TEST(Protocol, AResyncEndListsAtMostOneEntryPerTableNumber)
 
 TEST(Protocol, OnlyTheLinksOwnCodesStayBetweenTheTwoPrograms)
 {
-    for (const char *body : {"za~", "ZB~", "zs~00ff", "zr~00ff", "zo~"})
+    for (const char *body : {"za~", "ZB~", "zs~00ff", "zr~00ff", "zo~", "zw~1:2:0:1:A:B"})
         EXPECT_TRUE(isLinkBody(QString::fromLatin1(body))) << body;
     // A resync describes the table, which a watcher follows too.
     for (const char *body : {"zy~", "zz~", "mi~Ann:5:resume", "ch~<Ann> zb~", "sr~", "za"})

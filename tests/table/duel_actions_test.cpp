@@ -278,3 +278,70 @@ TEST(Chance, TheCoinWaitsOnATimerAndReadsTheClockWhenItLands)
         EXPECT_FALSE(coin.pending());
     }
 }
+
+TEST(DuelBoard, NamesWhosePhaseIsLitAndPutsEachDuellistsLifePointsInTheirBox)
+{
+    const QColor blue(0, 0, 0xFF);
+    const QColor red(0xFF, 0, 0);
+    struct Case {
+        DuelState::PhaseLights lights;
+        int lit;
+        QColor litColor;
+        const char *owner;
+        QColor ownerColor;
+    };
+    const Case duellist[] = {
+        {{3, false}, 3, blue, "Ann: Main 1", blue},
+        {{2, true}, 2, red, "Bob: Standby", red},
+        // Ann ended her turn: Bob's; Bob announced the end of his: Ann's.
+        {{7, false}, 7, blue, "Bob: Turn", red},
+        {{7, true}, 7, red, "Ann: Turn", blue},
+        {{0, false}, 0, blue, "", blue},
+    };
+    DuelState duel;
+    duel.setOpponentName(QStringLiteral("Bob"));
+    duel.setMyLP(7000);
+    duel.setOppLP(6500);
+    for (const Case &c : duellist) {
+        duel.setPhaseLights(c.lights);
+        // The table's turn changes nothing for a duellist.
+        for (const bool bottomIsClient : {false, true}) {
+            const DuelBoard b = duelBoard(duel, QStringLiteral("Ann"), bottomIsClient);
+            EXPECT_EQ(b.firstCaption, QStringLiteral("Your LP:"));
+            EXPECT_EQ(b.secondCaption, QStringLiteral("Opp.`s LP:"));
+            EXPECT_EQ(b.firstLP, 7000);
+            EXPECT_EQ(b.secondLP, 6500);
+            EXPECT_EQ(b.lit, c.lit) << c.owner;
+            EXPECT_EQ(b.litColor, c.litColor) << c.owner;
+            EXPECT_EQ(b.owner, QString::fromLatin1(c.owner));
+            EXPECT_EQ(b.ownerColor, c.ownerColor) << c.owner;
+        }
+    }
+
+    // A watcher told the seats: the duellist at the bottom of its table comes first.
+    DuelState::Seats seats;
+    seats.known = true;
+    seats.names = {QStringLiteral("Ann"), QStringLiteral("Bob")};
+    seats.lifePoints = {7000, 6500};
+    seats.phaseSeat = 1;
+    seats.phase = 5;
+    duel.setSeats(seats);
+    const DuelBoard hostFirst = duelBoard(duel, QStringLiteral("Cy"), false);
+    EXPECT_EQ(hostFirst.firstCaption, QStringLiteral("Ann:"));
+    EXPECT_EQ(hostFirst.firstLP, 7000);
+    EXPECT_EQ(hostFirst.secondCaption, QStringLiteral("Bob:"));
+    EXPECT_EQ(hostFirst.secondLP, 6500);
+    EXPECT_EQ(hostFirst.lit, 5);
+    EXPECT_EQ(hostFirst.litColor, red);
+    EXPECT_EQ(hostFirst.owner, QStringLiteral("Bob: Main 2"));
+    const DuelBoard clientFirst = duelBoard(duel, QStringLiteral("Cy"), true);
+    EXPECT_EQ(clientFirst.firstCaption, QStringLiteral("Bob:"));
+    EXPECT_EQ(clientFirst.firstLP, 6500);
+    EXPECT_EQ(clientFirst.secondLP, 7000);
+    EXPECT_EQ(clientFirst.litColor, blue);
+    // A duellist's turn without a phase lights no label but is named.
+    seats.phase = 7;
+    duel.setSeats(seats);
+    EXPECT_EQ(duelBoard(duel, QStringLiteral("Cy"), true).lit, 0);
+    EXPECT_EQ(duelBoard(duel, QStringLiteral("Cy"), true).owner, QStringLiteral("Bob: Turn"));
+}

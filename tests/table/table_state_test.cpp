@@ -100,3 +100,48 @@ TEST(RandomBetween, IsUniformOverItsRange)
         }
     }
 }
+
+TEST(TableTurn, ShowsEachZoneInTheOppositeOneAndTakesThePlaceBack)
+{
+    const TableTurn turned{true};
+    const QSize card(TableGeometry::CardWidth, TableGeometry::CardHeight);
+    for (int row = 0; row < TableGeometry::Rows; ++row) {
+        for (int column = 0; column < TableGeometry::Columns; ++column) {
+            const QRect place(QPoint(TableGeometry::ColumnLeft[size_t(column)],
+                                     TableGeometry::RowTop[size_t(row)]),
+                              card);
+            const QRect opposite(
+                QPoint(TableGeometry::ColumnLeft[size_t(TableGeometry::Columns - 1 - column)],
+                       TableGeometry::RowTop[size_t(TableGeometry::Rows - 1 - row)]),
+                card);
+            EXPECT_EQ(turned.shown(place), opposite) << row << "," << column;
+            EXPECT_EQ(turned.place(opposite), place) << row << "," << column;
+            EXPECT_EQ(TableTurn{}.shown(place), place);
+        }
+    }
+    struct Case {
+        QRect place;
+        QRect shown;
+    };
+    const Case cases[] = {
+        // A card turned sideways in a zone stays centred on the opposite zone.
+        {QRect(1095 - 180, 3695 + 180, 1215, 855), QRect(5250 - 180, 1400 + 180, 1215, 855)},
+        // In the free strip beyond the zones it keeps its side and is mirrored top to bottom.
+        {QRect(8000, 300, 855, 1215), QRect(8000, 6310 - 300 - 1215, 855, 1215)},
+        // Placed lower than the zones reach, it is shown at the top edge, not above it.
+        {QRect(1095, 5850, 855, 1215), QRect(5250, 0, 855, 1215)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(turned.shown(c.place), c.shown) << c.place.x() << "," << c.place.y();
+        if (c.shown.top() > 0) {
+            EXPECT_EQ(turned.place(c.shown), c.place);
+        }
+    }
+    // Between zones, in proportion, and back again to within a twip.
+    for (int left = -300; left < 6500; left += 97) {
+        const QRect place(left, 2000, 855, 1215);
+        const QRect there = turned.shown(place);
+        EXPECT_LE(std::abs(turned.place(there).left() - left), 1) << left;
+        EXPECT_LE(there.left(), turned.shown(place.translated(-97, 0)).left()) << left;
+    }
+}

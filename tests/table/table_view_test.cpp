@@ -442,6 +442,42 @@ TEST(TableViewMouse, ACardDraggedOffTheSurfaceOntoTheHandGoesBack)
     EXPECT_EQ(s.tableMessages(), QStringList()); // nothing left to release
 }
 
+TEST(TableViewMouse, ATurnedTableShowsCardsInTheOppositeZonesAndSendsTheTablesPlaces)
+{
+    Surface s(QSize(1263, 801));
+    const int moth = s.put(QStringLiteral("Pale Moth"), 6);
+    const QRect place = s.ctx.table.slot(moth).rect;
+    s.view.setTurned(true);
+    const QRect shown = s.view.turn().shown(place);
+    ASSERT_NE(shown, place);
+
+    // Painted where the turn shows it, and found there by the mouse, not at its own place.
+    const QImage screen = s.view.grab().toImage();
+    const QPoint onScreen = s.view.toPixels(shown).center();
+    const QPoint atPlace = s.view.toPixels(place).center();
+    EXPECT_NE(screen.pixel(onScreen), Felt);
+    EXPECT_EQ(s.ctx.table.cardAt(s.view.toTwips(atPlace), s.view.turn()), -1);
+    s.clearRecords();
+    s.press(onScreen);
+    EXPECT_EQ(s.view.heldCard(), moth);
+
+    // Dragged near the screen's top-left zone, it follows the cursor there on the screen and is
+    // released into the zone opposite: row 3, column 6 of the table, as both programs name it.
+    const QPoint cursor = QPoint(45 + 100, 65 + 150) + DragGrip;
+    s.drag(s.pixelOf(cursor));
+    const QRect dragged = s.view.turn().shown(s.ctx.table.slot(moth).rect);
+    EXPECT_LE(std::abs(dragged.left() - (cursor - DragGrip).x()), 10);
+    EXPECT_LE(std::abs(dragged.top() - (cursor - DragGrip).y()), 10);
+    s.release(s.pixelOf(cursor));
+    EXPECT_EQ(s.ctx.table.slot(moth).rect.topLeft(), QPoint(6285, 5030));
+    EXPECT_EQ(s.tableMessages(), QStringList(QStringLiteral("mv~6~6285:5030")));
+
+    // The hand still lies left of the screen's bottom corner.
+    s.press(s.view.toPixels(s.view.turn().shown(s.ctx.table.slot(moth).rect)).center());
+    s.drag(QPoint(-12, s.view.height() + 40));
+    EXPECT_EQ(s.ctx.table.handRows(), QStringList(QStringLiteral("Pale Moth")));
+}
+
 TEST(TableViewMouse, AHeldLongNameScrollsOnATimerUntilTheNextMouseEvent)
 {
     Surface s;
