@@ -9,6 +9,8 @@
 #include "base/command_names.h"
 #include "cards/card_picture.h"
 #include "decks/deck_maker_window.h"
+#include "table/card_preview.h"
+#include "table/card_preview_view.h"
 #include "table/duel_actions.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
@@ -16,6 +18,8 @@
 #include "table/table_view.h"
 
 #include <QAction>
+
+#include <algorithm>
 
 namespace tavlora {
 
@@ -105,6 +109,7 @@ DuelCommandsView::DuelCommandsView(AppContext &ctx, MainWindow &owner, MenuComma
     });
 
     connectMouse();
+    connectPreviews();
 }
 
 void DuelCommandsView::connectMouse()
@@ -131,6 +136,27 @@ void DuelCommandsView::connectMouse()
     });
     connect(m_table, &TableView::viewCardDropped, this,
             [this](bool faceDown) { m_ctx.viewer.putIntoPlay(faceDown); });
+}
+
+void DuelCommandsView::connectPreviews()
+{
+    auto *preview = new CardPreviewView(m_ctx.tablePlay.programDir, &m_owner);
+    preview->setScale([table = m_table] { return std::min(table->scaleX(), table->scaleY()); });
+    new CardPreviewHover(m_hand->viewport(), *preview,
+                         [this](QPoint pos) -> std::optional<CardRecord> {
+                             const int row = m_hand->indexAt(pos).row();
+                             const Zone &hand = m_ctx.table.HandCards();
+                             if (row < 0 || !hand.contains(row + 1))
+                                 return std::nullopt;
+                             return hand[row + 1];
+                         });
+    new CardPreviewHover(m_table, *preview, [this](QPoint pos) -> std::optional<CardRecord> {
+        const TableState &table = m_ctx.table;
+        const int n = table.cardAt(m_table->toTwips(pos), m_table->turn());
+        if (n < 1 || !table.TableCards().contains(n))
+            return std::nullopt;
+        return previewOfTableCard(table.TableCards()[n], m_ctx.tablePlay.watching());
+    });
 }
 
 void DuelCommandsView::onHandRow(const QString &item, void (*command)(TablePlay &, int))

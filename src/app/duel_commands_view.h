@@ -14,7 +14,7 @@ class TableView;
 class ToolWindowsView;
 
 // Connects the main window's table commands, its hand list and its play surface to the table
-// actions.
+// actions, and shows the card under a resting pointer large.
 class DuelCommandsView : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
 
 private:
     void connectMouse();
+    // The large preview of the card under a resting pointer, on the hand and the play surface.
+    void connectPreviews();
     // Runs a command on the selected hand row; nothing without a selection.
     void onHandRow(const QString &item, void (*command)(TablePlay &, int));
     void playHandRow(int row, PlayMode mode);

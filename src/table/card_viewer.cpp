@@ -194,12 +194,26 @@ void CardViewer::showOpponentGraveyard(const QString &list)
     emit changed();
 }
 
-void CardViewer::showRowCard(int row)
+std::optional<CardRecord> CardViewer::rowCard(int row) const
 {
     if (row < 0 || row >= m_rows.size() || m_rows[row].isEmpty())
-        return;
+        return std::nullopt;
     const auto [set, name] = splitRow(m_rows[row]);
-    ShowCardInfo(m_play.cards.LoadCardInfo(set, name, false), m_panel);
+    return m_play.cards.LoadCardInfo(set, name, false);
+}
+
+const QString &CardViewer::programDir() const
+{
+    return m_play.programDir;
+}
+
+void CardViewer::showRowCard(int row)
+{
+    const std::optional<CardRecord> card = rowCard(row);
+    if (!card)
+        return;
+    ShowCardInfo(*card, m_panel);
+    const auto [set, name] = splitRow(m_rows[row]);
     m_art = cardArt(m_play.programDir, set, name);
     emit artChanged();
 }

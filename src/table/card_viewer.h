@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace tavlora {
@@ -62,6 +63,12 @@ public:
     // The clicked card's information and its art (null when the card has none).
     CardPanel &panel() { return m_panel; }
     const QImage &art() const { return m_art; }
+
+    // The card a row stands for, as the set files describe it; none for a blank row or one
+    // outside the rows.
+    std::optional<CardRecord> rowCard(int row) const;
+    // Where the cards' pictures are read from.
+    const QString &programDir() const;
 
     // The zone of a row: split at the first blank into set code and name.
     static std::pair<QString, QString> splitRow(const QString &row);

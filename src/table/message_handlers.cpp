@@ -41,13 +41,6 @@ bool onTable(const TablePlay &play, int n)
     return play.table.ControlExists(n) && play.table.slot(n).visible;
 }
 
-// A card whose name and set this side holds.
-bool isKnown(const CardRecord &card)
-{
-    return !card.name.isEmpty() && card.name != CardNames::FaceDown &&
-           card.name != CardNames::Back && card.name != CardNames::Bad;
-}
-
 CardRecord entryOf(const TablePlay &play, int n)
 {
     return play.table.TableCards()[n];
@@ -282,7 +275,7 @@ bool mayRevealTableCard(const TablePlay &play, int n)
         !table.TableCards().contains(n))
         return false;
     const CardRecord &card = table.TableCards()[n];
-    if (!isKnown(card))
+    if (!isKnownCard(card))
         return false;
     return !card.faceDown || !card.controlled;
 }
@@ -290,7 +283,7 @@ bool mayRevealTableCard(const TablePlay &play, int n)
 bool mayLearnTableCard(const TablePlay &play, int n)
 {
     const Zone &cards = play.table.TableCards();
-    return play.watching() || !cards.contains(n) || !cards[n].controlled || !isKnown(cards[n]);
+    return play.watching() || !cards.contains(n) || !cards[n].controlled || !isKnownCard(cards[n]);
 }
 
 void registerTableHandlers(Dispatcher &dispatcher, TablePlay &play, const Clock &clock)

@@ -2,6 +2,7 @@
 
 #include "base/language_captions_view.h"
 #include "cards/card_panel_view.h"
+#include "table/card_preview_view.h"
 #include "table/card_viewer.h"
 
 #include <QAction>
@@ -164,6 +165,9 @@ void ViewWindow::buildControls()
         m_viewer.selectRow(row);
         m_viewer.showRowCard(row);
     });
+    new CardPreviewHover(
+        m_list->viewport(), *new CardPreviewView(m_viewer.programDir(), this),
+        [this](QPoint pos) { return m_viewer.rowCard(m_list->indexAt(pos).row()); });
 
     m_count = named(new QLabel(this), "Label1");
     m_shuffle = named(new QCheckBox(this), "Check1");

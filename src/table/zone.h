@@ -61,4 +61,11 @@ inline bool isLiveCard(const CardRecord &card)
     return !card.name.isEmpty() && !card.name.contains(CardNames::Drawn);
 }
 
+// A card whose name and set this side holds: not a placeholder for one it was not told.
+inline bool isKnownCard(const CardRecord &card)
+{
+    return !card.name.isEmpty() && card.name != CardNames::FaceDown &&
+           card.name != CardNames::Back && card.name != CardNames::Bad;
+}
+
 } // namespace tavlora

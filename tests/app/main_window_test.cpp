@@ -7,10 +7,12 @@
 #include "decks/deck_maker_window.h"
 #include "net/frame.h"
 #include "support/test_support.h"
+#include "table/card_preview_view.h"
 #include "table/duel_actions.h"
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/play_actions.h"
+#include "table/table_apply.h"
 #include "table/table_view.h"
 
 #include <QAction>
@@ -610,4 +612,57 @@ TEST(MainWindow, EachPlayerSeesTheirSideAtTheBottomAndWhosePhaseIsLit)
     EXPECT_EQ(label(cys, "Label6"), u"Bob:");
     EXPECT_EQ(lifePoints(cys, "text1"), u"7000");
     EXPECT_EQ(lifePoints(cys, "text2"), u"8000");
+}
+
+namespace {
+// The mouse resting on a point of the widget, no button held.
+void restAt(QWidget &widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(&widget, &move);
+}
+} // namespace
+
+// The large preview of the card under a resting pointer: a hand row's card, this player's own
+// face-down card with its face, and nothing of the opponent's face-down card.
+TEST(DuelCommands, TheRestingPointerPreviewsHandRowsAndTheTableCardsThisPlayerKnows)
+{
+    DuelWindow duel;
+    constexpr int Delay = 10;
+    for (CardPreviewHover *hover : duel.window.findChildren<CardPreviewHover *>())
+        hover->setDelay(Delay);
+    auto *preview = duel.window.findChild<CardPreviewView *>(QStringLiteral("cardpreview"));
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] { return QTest::qWaitFor([&] { return preview->isVisible(); }, 2000); };
+    QEvent leave(QEvent::Leave);
+
+    QWidget *rows = duel.hand.viewport();
+    restAt(*rows, duel.rowRect(0).center());
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(preview->panel().plainText().startsWith(QStringLiteral("Pale Moth\r\n")));
+    QApplication::sendEvent(rows, &leave);
+    EXPECT_FALSE(preview->isVisible());
+
+    // Pale Moth face down as table card 1; the opponent's face-down card 70 beside it.
+    playFromHand(duel.f.play, 0, PlayMode::FaceDown);
+    TableModel model = duel.f.play.model();
+    ASSERT_TRUE(
+        applyPutDown(model, wire::PutDown{70, QStringLiteral("back"), QStringLiteral("lob")}));
+    ASSERT_EQ(duel.f.ctx.table.TableCards()[70].name, CardNames::FaceDown);
+    TableView &table = *duel.window.tableView();
+    const auto centreOf = [&](int n) {
+        const QPoint at = table.toPixels(duel.f.ctx.table.slot(n).rect).center();
+        EXPECT_EQ(duel.f.ctx.table.cardAt(table.toTwips(at)), n);
+        return at;
+    };
+
+    restAt(table, centreOf(1));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(preview->card().name, QStringLiteral("Pale Moth"));
+    EXPECT_FALSE(preview->card().faceDown);
+    QApplication::sendEvent(&table, &leave);
+
+    restAt(table, centreOf(70));
+    QTest::qWait(5 * Delay);
+    EXPECT_FALSE(preview->isVisible());
 }

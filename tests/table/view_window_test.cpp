@@ -1,15 +1,18 @@
 #include "base/duel_state.h"
 #include "support/test_support.h"
+#include "table/card_preview_view.h"
 #include "table/card_viewer.h"
 #include "table/table_state.h"
 #include "table/view_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -208,4 +211,20 @@ TEST(ViewWindow, MoveButtonsReorderTheListWithTheSelection)
     EXPECT_EQ(v.listRows(),
               QStringList({"lob Pale Moth", "lob Mirrorfin Carp", "lob Lumenmote Sprite"}));
     EXPECT_EQ(v.list()->currentRow(), 0);
+}
+
+TEST(ViewWindow, ARowUnderTheRestingPointerIsPreviewed)
+{
+    ViewWindowFixture v;
+    v.open("deck");
+    auto *hover = v.window.findChild<CardPreviewHover *>();
+    ASSERT_NE(hover, nullptr);
+    hover->setDelay(10);
+    auto *preview = v.child<CardPreviewView>("cardpreview");
+    QWidget *rows = v.list()->viewport();
+    const QPoint at = v.list()->visualItemRect(v.list()->item(2)).center();
+    QMouseEvent move(QEvent::MouseMove, at, rows->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(rows, &move);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isVisible(); }, 2000));
+    EXPECT_TRUE(preview->panel().plainText().startsWith(QStringLiteral("Lumenmote Sprite\r\n")));
 }
