@@ -16,6 +16,7 @@
 #include "cards/card_panel_view.h"
 #include "cards/card_picture.h"
 #include "chat/log_colors.h"
+#include "table/pile_stacks_view.h"
 #include "table/table_view.h"
 #include "textio/file_util.h"
 
@@ -86,6 +87,7 @@ void MainWindow::buildControls()
 
     m_table = new TableView(m_ctx.tablePlay, m_central);
     placeTwips(m_table, 1920, 360, 7815, 5175);
+    m_piles = new PileStacksView(m_ctx.piles, m_table);
 
     placeTwips(makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")), 240, 0,
                735, 255);
@@ -233,6 +235,7 @@ void MainWindow::FormAResize()
     // The surface is as large as it shows: the table scales to fill it.
     placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
                m_layout.surfaceShownHeight);
+    m_piles->setGeometry(m_table->toPixels(PileStacksView::FreeArea));
     placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
     if (m_layout.docked)
         m_chatDock->place(m_layout);
