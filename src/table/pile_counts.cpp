@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tavlora {
@@ -44,11 +45,23 @@ int liveCount(const Zone &zone)
     return int(std::count_if(cards.begin(), cards.end(), isLiveCard));
 }
 
+// A count moved by a line. It may go below 0 for a moment: a card put down face up is counted
+// out of the hand until the next line says it came from a pile (shown as 0 meanwhile).
 void step(std::optional<int> &count, int by)
 {
     if (count)
-        count = std::clamp(*count + by, 0, Zone::MaxUpperBound);
+        count = std::clamp(*count + by, -Zone::MaxUpperBound, Zone::MaxUpperBound);
 }
+
+std::optional<int> atLeastNone(std::optional<int> count)
+{
+    if (count)
+        return std::max(*count, 0);
+    return count;
+}
+
+// The table's lines that no seat claimed yet, kept for when their speaker is named.
+constexpr qsizetype MaxUnclaimed = 32;
 
 // A count a line states: a few digits, no more than a zone can hold.
 int stated(const QRegularExpressionMatch &match, int group)
@@ -73,11 +86,6 @@ PileCounts::PileCounts(const TableState &table, const DuelState &duel, const Ses
     , m_cards(cards)
     , m_programDir(programDir)
 {
-    CardRecord back;
-    back.name = CardNames::Back;
-    back.faceDown = true;
-    m_back = pictureOf(back);
-
     for (const Zone *zone :
          {&table.DeckCards(), &table.HandCards(), &table.GraveCards(), &table.FusionCards()})
         connect(zone, &Zone::changed, this, &PileCounts::update);
@@ -94,8 +102,10 @@ PileCounts::PileCounts(const TableState &table, const DuelState &duel, const Ses
     connect(&session, &Session::watcherModeChanged, this, [this] { forget(); });
     connect(&duel, &DuelState::opponentNameChanged, this, [this] {
         // A watcher hears both duellists' handshakes; its seats are named apart.
-        if (!m_session.WatcherMode())
-            forget();
+        if (m_session.WatcherMode())
+            return;
+        m_told = {};
+        replayUnclaimed();
     });
     update();
 }
@@ -128,6 +138,16 @@ QString PileCounts::commandFor(Seat seat, Pile pile) const
 void PileCounts::setDuellistName(Seat seat, const QString &name)
 {
     m_watchedNames[size_t(index(seat))] = name;
+    replayUnclaimed();
+}
+
+void PileCounts::replayUnclaimed()
+{
+    // A client says that it loaded its deck before its handshake names it.
+    const QStringList lines = std::exchange(m_unclaimed, {});
+    for (const QString &text : lines)
+        takeLine(QStringLiteral("Game"), text);
+    update();
 }
 
 std::optional<Seat> PileCounts::seatNamed(const QString &text, QString *rest) const
@@ -161,8 +181,12 @@ void PileCounts::takeLine(const QString &speaker, const QString &text)
         return;
     QString rest;
     const std::optional<Seat> seat = seatNamed(text, &rest);
-    if (!seat)
+    if (!seat) {
+        m_unclaimed.append(text);
+        if (m_unclaimed.size() > MaxUnclaimed)
+            m_unclaimed.removeFirst();
         return;
+    }
     applyLine(m_told[size_t(index(*seat))], rest);
     update();
 }
@@ -326,6 +350,7 @@ void PileCounts::takeOpponentGraveyard(const QList<wire::GraveEntry> &entries)
 void PileCounts::forget()
 {
     m_told = {};
+    m_unclaimed.clear();
     if (!m_session.WatcherMode())
         m_watchedNames = {};
     update();
@@ -352,10 +377,10 @@ SeatPiles PileCounts::ownPiles() const
 SeatPiles PileCounts::toldPiles(const Told &told) const
 {
     SeatPiles piles;
-    piles.deck = told.deck;
-    piles.hand = told.hand;
-    piles.graveyard = told.graveyard;
-    piles.fusion = told.fusion;
+    piles.deck = atLeastNone(told.deck);
+    piles.hand = atLeastNone(told.hand);
+    piles.graveyard = atLeastNone(told.graveyard);
+    piles.fusion = atLeastNone(told.fusion);
     if (!told.graveTop.isEmpty() && told.graveyard.value_or(0) > 0)
         piles.graveTop = told.graveTop.last();
     return piles;
@@ -380,6 +405,14 @@ void PileCounts::update()
     }
     if (changedAny)
         emit changed();
+}
+
+QImage PileCounts::backPicture() const
+{
+    CardRecord back;
+    back.name = CardNames::Back;
+    back.faceDown = true;
+    return pictureOf(back);
 }
 
 QImage PileCounts::pictureOf(const CardRecord &card) const

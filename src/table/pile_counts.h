@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -60,7 +61,7 @@ public:
     // host's otherwise; none while it only watches.
     std::optional<Seat> ownSeat() const;
     // The picture of a pile's back (draw pile and fusion deck).
-    const QImage &backPicture() const { return m_back; }
+    QImage backPicture() const;
     // The menu item that opens the viewer on a seat's pile, as far as this program may look at
     // it: its own deck, graveyard and fusion deck, the opponent's graveyard (asked for); else
     // empty. A watcher looks at nothing.
@@ -93,6 +94,7 @@ private:
     std::optional<Seat> seatNamed(const QString &text, QString *rest) const;
     void applyLine(Told &told, const QString &rest) const;
     void forget();
+    void replayUnclaimed();
     // Recounts everything shown and says so when it changed.
     void update();
     SeatPiles ownPiles() const;
@@ -108,8 +110,8 @@ private:
     const QString m_programDir;
     std::array<Told, 2> m_told;
     std::array<QString, 2> m_watchedNames;
+    QStringList m_unclaimed;
     std::array<SeatPiles, 2> m_seats;
-    QImage m_back;
     mutable CardPictureCache m_pictures;
 };
 

@@ -188,7 +188,7 @@ void PileStacksView::paintStack(QPainter &painter, Seat seat, Pile pile) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(card.adjusted(0.5, 0.5, -0.5, -0.5));
     } else {
-        const QImage &back = m_piles.backPicture();
+        const QImage back = m_piles.backPicture();
         const QImage &top = pile == Pile::Graveyard ? piles.graveTopPicture : back;
         const auto drawCard = [&](const QRectF &at, const QImage &picture) {
             if (picture.isNull()) {
@@ -230,14 +230,13 @@ bool PileStacksView::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        if (const auto stack = stackAt(help->pos()))
-            QToolTip::showText(
-                help->globalPos(),
-                toolTipText(stack->second, m_piles.seat(stack->first).count(stack->second)), this,
-                stackRect(stack->first, stack->second));
-        else
-            QToolTip::hideText();
-        return true;
+        // Beside the stacks the surface answers.
+        if (const auto stack = stackAt(help->pos())) {
+            const auto [seat, pile] = *stack;
+            QToolTip::showText(help->globalPos(), toolTipText(pile, m_piles.seat(seat).count(pile)),
+                               this, stackRect(seat, pile));
+            return true;
+        }
     }
     return QWidget::event(event);
 }
