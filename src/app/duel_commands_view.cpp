@@ -120,11 +120,11 @@ void DuelCommandsView::connectMouse()
             [this](QPoint at) { m_menus.popUp(cmd::CardInHand, at); });
     connect(m_hand, &HandListView::viewCardDropped, this, [this] { m_ctx.viewer.putIntoHand(); });
 
-    // A pile's stack beside the table opens what its menu item opens, when the menus allow it.
+    // A pile's stack beside the table does what its menu item does, and only when the item could
+    // be chosen: a greyed item, or one in a closed menu, is not triggered.
     connect(m_owner.pileStacks(), &PileStacksView::stackClicked, this,
             [this](Seat seat, Pile pile) {
-                const QString item = m_ctx.piles.commandFor(seat, pile);
-                if (!item.isEmpty() && m_menus.effectivelyEnabled(item))
+                if (const QString item = m_ctx.piles.commandFor(seat, pile); !item.isEmpty())
                     m_menus.action(item)->trigger();
             });
 

@@ -55,7 +55,11 @@ QString ref(const QString &name, const QString &set = QStringLiteral("lob"))
 void hear(AppContext &ctx, const QString &speaker, const QString &text,
           DuelLog::ChatFrom from = DuelLog::ChatFrom::Opponent)
 {
-    ctx.log.receiveChat(wire::chatLine(speaker, DuelLog::escapeChat(text)), from);
+    // The opponent's program puts a blank before the text; a watcher's line is taken as it comes.
+    const QString escaped = DuelLog::escapeChat(text);
+    ctx.log.receiveChat(from == DuelLog::ChatFrom::Opponent ? wire::chatLine(speaker, escaped)
+                                                            : wire::Chat{speaker, escaped},
+                        from);
 }
 
 // Ann (the host) with a pile of three, a hand of two, one card in the graveyard and a fusion card.
