@@ -40,6 +40,7 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
                 selectedCard, lastCardPlayed, commands, dir}
     , viewer(tablePlay, errors, preferences.LanguageName)
     , coin(tablePlay, *services.clock)
+    , piles(table, duel, session, log, tableRequests, cards, dir)
     , connection(tablePlay, session, logFile, dispatcher, *services.clock)
     , sides(session, settings, commands)
 {
@@ -65,6 +66,18 @@ AppContext::AppContext(const QString &dir, Services services, QObject *parent)
     connection.setRouterAccess(services.portMappers, [this] { return routerMapSetting(settings); });
     connect(&log, &DuelLog::openUrlRequested, this,
             [this](const QString &address) { openWebAddress(this->services.urls, address); });
+
+    connect(&connection, &DuelConnection::duellistNamed, &piles,
+            [this](bool host, const QString &name) {
+                piles.setDuellistName(host ? Seat::Host : Seat::Client, name);
+            });
+    // A watched duellist that tells the seats names both, also to a watcher that came late.
+    connect(&duel, &DuelState::seatsChanged, &piles, [this] {
+        if (!duel.seats().known)
+            return;
+        piles.setDuellistName(Seat::Host, duel.seats().names[0]);
+        piles.setDuellistName(Seat::Client, duel.seats().names[1]);
+    });
 
     registerTableHandlers(dispatcher, tablePlay, *services.clock);
     registerExchangeHandlers(dispatcher, tablePlay, viewer, *services.clock);

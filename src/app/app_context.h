@@ -23,6 +23,7 @@
 #include "net/session.h"
 #include "table/card_viewer.h"
 #include "table/duel_actions.h"
+#include "table/pile_counts.h"
 #include "table/table_play.h"
 #include "table/table_requests.h"
 #include "table/table_state.h"
@@ -87,6 +88,8 @@ public:
     // The card viewer's state (the window `view` shows it) and the coin toss.
     CardViewer viewer;
     CoinToss coin;
+    // The counts of both seats' piles, shown beside the table.
+    PileCounts piles;
     // Starting and ending the duel's connections, and what arrives on them.
     DuelConnection connection;
     // Whose cards this screen shows at the bottom.

@@ -15,6 +15,7 @@
 #include "table/field_actions.h"
 #include "table/hand_actions.h"
 #include "table/move_actions.h"
+#include "table/pile_stacks_view.h"
 #include "table/table_view.h"
 
 #include <QAction>
@@ -123,6 +124,14 @@ void DuelCommandsView::connectMouse()
     connect(m_hand, &HandListView::menuRequested, this,
             [this](QPoint at) { m_menus.popUp(cmd::CardInHand, at); });
     connect(m_hand, &HandListView::viewCardDropped, this, [this] { m_ctx.viewer.putIntoHand(); });
+
+    // A pile's stack beside the table does what its menu item does, and only when the item could
+    // be chosen: a greyed item, or one in a closed menu, is not triggered.
+    connect(m_owner.pileStacks(), &PileStacksView::stackClicked, this,
+            [this](Seat seat, Pile pile) {
+                if (const QString item = m_ctx.piles.commandFor(seat, pile); !item.isEmpty())
+                    m_menus.action(item)->trigger();
+            });
 
     // The play surface's menus and drops.
     connect(m_table, &TableView::cardMenuRequested, this,

@@ -619,8 +619,10 @@ void DuelConnection::handshake(const wire::Hello &hello)
                                 true);
     }
     // A watcher sees both sides of the handshake; it is no party to it.
-    if (m_session.WatcherMode())
+    if (m_session.WatcherMode()) {
+        emit duellistNamed(m_handshakesTaken == 1, name);
         return;
+    }
     if (mode == ConnectionMode::Client && version >= 1)
         m_play.sender.SendToOpponent(
             wire::encode(wire::Hello{m_play.user.UserName, ProtocolVersion, true}));

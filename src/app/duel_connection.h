@@ -153,6 +153,8 @@ signals:
     void pageRequested(const QString &page, const QString &userName);
     // Someone began or stopped watching this duellist, or named itself (watchingCaption).
     void watchingChanged(const QString &caption);
+    // A watching program heard a duellist's handshake: the host speaks first, the client answers.
+    void duellistNamed(bool host, const QString &name);
 
 private:
     // A deck is in play; else the player is told to load one.

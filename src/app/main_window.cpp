@@ -17,6 +17,7 @@
 #include "cards/card_picture.h"
 #include "chat/log_colors.h"
 #include "table/duel_actions.h"
+#include "table/pile_stacks_view.h"
 #include "table/table_view.h"
 #include "textio/file_util.h"
 
@@ -83,8 +84,12 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
             &TableSides::setMineAtBottom);
     connect(action(cmd::WatchClientAtBottom), &QAction::triggered, &m_ctx.sides,
             &TableSides::setWatcherClientAtBottom);
-    connect(&m_ctx.sides, &TableSides::turnedChanged, m_table, &TableView::setTurned);
-    m_table->setTurned(m_ctx.sides.turned());
+    const auto turn = [this](bool turned) {
+        m_table->setTurned(turned);
+        m_piles->setHostAtBottom(!turned);
+    };
+    connect(&m_ctx.sides, &TableSides::turnedChanged, this, turn);
+    turn(m_ctx.sides.turned());
     connect(this, &MainWindow::closeOtherWindows, this, [this] {
         m_tools->closeAll();
         chatWindow()->closeQuietly();
@@ -115,6 +120,7 @@ void MainWindow::buildControls()
 
     m_table = new TableView(m_ctx.tablePlay, m_central);
     placeTwips(m_table, 1920, 360, 7815, 5175);
+    m_piles = new PileStacksView(m_ctx.piles, m_table);
 
     m_lpLabels = {makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")),
                   makeLabel(m_central, QStringLiteral("Label7"), QStringLiteral("Opp.`s LP:"))};
@@ -301,6 +307,7 @@ void MainWindow::FormAResize()
     // The surface is as large as it shows: the table scales to fill it.
     placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
                m_layout.surfaceShownHeight);
+    m_piles->setGeometry(m_table->toPixels(PileStacksView::FreeArea));
     placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
     if (m_layout.docked)
         m_chatDock->place(m_layout);

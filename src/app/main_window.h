@@ -23,6 +23,7 @@ class DeckMakerWindow;
 class HandListView;
 class OnlineView;
 class PageLoader;
+class PileStacksView;
 class TableView;
 class ToolWindowsView;
 
@@ -66,6 +67,7 @@ public:
     QAction *action(const QString &name) const { return m_menus->action(name); }
     QMenu *menu(const QString &name) const { return m_menus->menu(name); }
     TableView *tableView() const { return m_table; }
+    PileStacksView *pileStacks() const { return m_piles; }
     HandListView *handList() const { return m_hand; }
     // The deck editor, created on first use.
     DeckMakerWindow &deckMaker();
@@ -103,6 +105,7 @@ private:
     ToolWindowsView *m_tools = nullptr;
     OnlineView *m_online = nullptr;
     TableView *m_table = nullptr;
+    PileStacksView *m_piles = nullptr;
     QWidget *m_central = nullptr;
     HandListView *m_hand = nullptr;
     QLabel *m_handLabel = nullptr;

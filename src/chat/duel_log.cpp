@@ -151,7 +151,9 @@ void DuelLog::receiveChat(const wire::Chat &chat, ChatFrom from)
         colour = LogColors::game();
     else if (from == ChatFrom::Opponent && speaksFor(who))
         colour = LogColors::opponent();
-    writeLine(oneLine(unescapeChat(kept.toString())), who, false, colour);
+    const QString line = oneLine(unescapeChat(kept.toString())).left(MaxLineLength);
+    writeLine(line, who, false, colour);
+    emit chatReceived(who, line, from);
 }
 
 namespace {

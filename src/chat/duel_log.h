@@ -83,6 +83,9 @@ public:
 
 signals:
     void lineAdded();
+    // A received line was written: its speaker and text as the log shows them, and where it came
+    // from. What the opponent's program says of its own cards arrives this way.
+    void chatReceived(const QString &speaker, const QString &text, DuelLog::ChatFrom from);
     // A card link was clicked: show this card in the main window's card panel.
     void showCard(const CardRecord &card);
     // A web link was clicked: open this address.

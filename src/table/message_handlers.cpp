@@ -224,10 +224,15 @@ void showGraveyard(TablePlay &play, CardViewer &viewer, const wire::Graveyard &l
     if (list.nothingSent)
         return;
     QString checked;
-    for (const wire::GraveEntry &entry : list.entries)
-        if (isCardName(entry.name, entry.set))
+    QList<wire::GraveEntry> cards;
+    for (const wire::GraveEntry &entry : list.entries) {
+        if (isCardName(entry.name, entry.set)) {
             checked += u'<' + entry.set + u' ' + entry.name;
+            cards.append(entry);
+        }
+    }
     viewer.showOpponentGraveyard(checked);
+    emit play.requests.opponentGraveyardReceived(cards);
 }
 
 // The opponent soft reset: its deck is whole again in its pile, so no card of its half stays

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/protocol.h"
+
+#include <QList>
 #include <QObject>
 
 namespace tavlora {
@@ -22,6 +25,9 @@ signals:
     void viewerRefreshRequested();
     // The hand list is asked to select this row (from 0), as a random discard does.
     void handRowSelectionRequested(int row);
+    // The opponent's graveyard arrived (its "rg" answer, the entries that name a card): the
+    // viewer shows it, and the piles beside the table count it.
+    void opponentGraveyardReceived(const QList<wire::GraveEntry> &entries);
 };
 
 } // namespace tavlora
