@@ -45,9 +45,9 @@ ChatDockView::ChatDockView(AppContext &ctx, QWidget *central, QWidget *mainWindo
 
 void ChatDockView::place(const FormLayout &layout)
 {
-    placeTwips(m_chatText, FormDesign::SurfaceLeft, layout.chattextTop, layout.chattextWidth, 285);
+    placeTwips(m_chatText, layout.panelWidth, layout.chattextTop, layout.chattextWidth, 285);
     placeTwips(m_chatSend, layout.chatsendLeft, layout.chatsendTop, 735, 285);
-    placeTwips(m_chat, FormDesign::SurfaceLeft, layout.logTop, layout.surfaceShownWidth,
+    placeTwips(m_chat, layout.panelWidth, layout.logTop, layout.surfaceShownWidth,
                layout.logHeight);
     m_chat->setVisible(layout.logHeight > 0);
 }

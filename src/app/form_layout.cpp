@@ -23,7 +23,14 @@ FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum)
     if (h < minimum.height())
         h = minimum.height();
     l.window = QSize(w, h);
-    l.playsurfaceWidth = w - 2060;
+    // The side panel keeps its design width up to a large screen's window, one and a half times
+    // the design's, and then grows with the window, up to twice as wide.
+    using FormDesign::SurfaceLeft;
+    l.panelWidth =
+        std::clamp(w * SurfaceLeft / FormDesign::PanelGrowsFrom, SurfaceLeft, 2 * SurfaceLeft);
+    // What lies beside the surface: the panel and the right margin.
+    const int beside = l.panelWidth + 140;
+    l.playsurfaceWidth = w - beside;
     l.playsurfaceHeight = h - 2000;
     if (l.playsurfaceWidth <= 10060)
         l.playsurfaceWidth = 10060;
@@ -32,19 +39,19 @@ FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum)
         l.playsurfaceHeight = 6380;
     l.docked = chatDocked;
     // The surface's minimum reaches past the right edge of a narrow window.
-    l.surfaceShownWidth = std::min(l.playsurfaceWidth, w - 2060);
+    l.surfaceShownWidth = std::min(l.playsurfaceWidth, w - beside);
     if (!chatDocked) {
         l.playsurfaceHeight = h - 1100;
         l.surfaceShownHeight = l.playsurfaceHeight;
         return l;
     }
     l.chattextTop = h - 1100;
-    l.chattextWidth = w - 2830;
+    l.chattextWidth = w - beside - 770;
     l.chatsendTop = h - 1100;
     l.chatsendLeft = w - 880;
     l.chatTop = l.playsurfaceHeight + 300;
     l.chatHeight = h - 7800;
-    l.chatWidth = w - 2060;
+    l.chatWidth = w - beside;
 
     // The surface and the log share what lies between the phase labels and the input line.
     using namespace FormDesign;

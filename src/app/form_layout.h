@@ -6,9 +6,28 @@
 
 namespace tavlora {
 
+namespace FormDesign {
+constexpr int MinWidth = 9400;
+constexpr int MinHeight = 7500;
+// The window's size at start where the screen has the room.
+constexpr int Width = 14400;
+constexpr int Height = 10800;
+// The window width from which the side panel grows with the window.
+constexpr int PanelGrowsFrom = Width * 3 / 2;
+constexpr int TwipsPerPixel = Twips::PerDesignPixel;
+constexpr int SurfaceLeft = 1920;
+constexpr int SurfaceTop = 360;
+// Between the surface, the docked log and the input line.
+constexpr int Gap = 60;
+// About five lines of the log.
+constexpr int LogMinHeight = 1200;
+} // namespace FormDesign
+
 // The main window's layout in twips, as the resize handler computes it from the window size.
 struct FormLayout {
     QSize window; // after snapping to the minimum
+    // The side panel's width, where the surface starts.
+    int panelWidth = FormDesign::SurfaceLeft;
     int playsurfaceWidth = 0;
     int playsurfaceHeight = 0;
     int handHeight = 0;
@@ -32,21 +51,6 @@ struct FormLayout {
     int logTop = 0;
     int logHeight = 0;
 };
-
-namespace FormDesign {
-constexpr int MinWidth = 9400;
-constexpr int MinHeight = 7500;
-// The window's size at start where the screen has the room.
-constexpr int Width = 14400;
-constexpr int Height = 10800;
-constexpr int TwipsPerPixel = Twips::PerDesignPixel;
-constexpr int SurfaceLeft = 1920;
-constexpr int SurfaceTop = 360;
-// Between the surface, the docked log and the input line.
-constexpr int Gap = 60;
-// About five lines of the log.
-constexpr int LogMinHeight = 1200;
-} // namespace FormDesign
 
 // The layout of a window of that size. A window is laid out as at least `minimum` (the design's
 // smallest window unless the screen is smaller still, see fittedWindow).

@@ -112,6 +112,18 @@ void MainWindow::fitToScreen()
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::placeSide(QWidget *widget, int left, int top, int width, int height)
+{
+    m_sidePlaces.append({widget, QRect(left, top, width, height)});
+    placeTwips(widget, left, top, width, height);
+}
+
+void MainWindow::placeBar(QWidget *widget, int left, int top, int width, int height)
+{
+    m_barPlaces.append({widget, QRect(left, top, width, height)});
+    placeTwips(widget, left, top, width, height);
+}
+
 void MainWindow::buildControls()
 {
     m_central = new QWidget(this);
@@ -124,23 +136,23 @@ void MainWindow::buildControls()
 
     m_lpLabels = {makeLabel(m_central, QStringLiteral("Label6"), QStringLiteral("Your LP:")),
                   makeLabel(m_central, QStringLiteral("Label7"), QStringLiteral("Opp.`s LP:"))};
-    placeTwips(m_lpLabels[0], 240, 0, 735, 255);
-    placeTwips(m_lpLabels[1], 120, 300, 975, 255);
+    placeSide(m_lpLabels[0], 240, 0, 735, 255);
+    placeSide(m_lpLabels[1], 120, 300, 975, 255);
     for (QLabel *label : m_lpLabels)
         label->setMinimumWidth(0);
-    placeTwips(makeLabel(m_central, QStringLiteral("Label1"), QStringLiteral("Last Card Played:")),
-               240, 600, 1575, 255);
-    placeTwips(makeLabel(m_central, QStringLiteral("Label2"), QStringLiteral("Selected Card:")),
-               315, 3240, 1215, 255);
+    placeSide(makeLabel(m_central, QStringLiteral("Label1"), QStringLiteral("Last Card Played:")),
+              240, 600, 1575, 255);
+    placeSide(makeLabel(m_central, QStringLiteral("Label2"), QStringLiteral("Selected Card:")), 315,
+              3240, 1215, 255);
     m_handLabel = makeLabel(m_central, QStringLiteral("Label3"), QStringLiteral("Your Hand (0)"));
-    placeTwips(m_handLabel, 360, 5880, 1335, 255);
-    placeTwips(makeLabel(m_central, QStringLiteral("Label8"), QStringLiteral("Phase:")), 1920, 0,
-               615, 255);
+    placeSide(m_handLabel, 360, 5880, 1335, 255);
+    placeBar(makeLabel(m_central, QStringLiteral("Label8"), QStringLiteral("Phase:")), 1920, 0, 615,
+             255);
     for (int i = 0; i < PhaseCount; ++i) {
         const PhaseText &p = Phases[size_t(i)];
         QLabel *label =
             makeLabel(m_central, QString::fromLatin1(p.label), QString::fromLatin1(p.caption));
-        placeTwips(label, PhasePlaces[i].left, 0, PhasePlaces[i].width, 255);
+        placeBar(label, PhasePlaces[i].left, 0, PhasePlaces[i].width, 255);
         label->setCursor(Qt::PointingHandCursor);
         label->setToolTip(QStringLiteral("Go to this phase"));
         label->installEventFilter(this);
@@ -151,7 +163,7 @@ void MainWindow::buildControls()
     QFont ownerFont = m_phaseOwner->font();
     ownerFont.setBold(true);
     m_phaseOwner->setFont(ownerFont);
-    placeTwips(m_phaseOwner, PhaseOwnerLeft, 0, 2000, 255);
+    placeBar(m_phaseOwner, PhaseOwnerLeft, 0, 2000, 255);
 
     auto makeLpBox = [this](const QString &name) {
         auto *box = new QTextEdit(m_central);
@@ -173,18 +185,18 @@ void MainWindow::buildControls()
         return box;
     };
     m_text1 = makeLpBox(QStringLiteral("text1"));
-    placeTwips(m_text1, 1000, 0, 860, 285);
+    placeSide(m_text1, 1000, 0, 860, 285);
     m_text2 = makeLpBox(QStringLiteral("text2"));
-    placeTwips(m_text2, 1110, 300, 750, 285);
+    placeSide(m_text2, 1110, 300, 750, 285);
 
     m_lastCardPlayed =
         makeCardPanelView(m_central, QStringLiteral("lastcardplayed"), m_ctx.lastCardPlayed);
-    placeTwips(m_lastCardPlayed, 45, 870, 1815, 2340);
+    placeSide(m_lastCardPlayed, 45, 870, 1815, 2340);
     m_selectedCard =
         makeCardPanelView(m_central, QStringLiteral("selectedcard"), m_ctx.selectedCard);
     connect(&m_ctx.log, &DuelLog::showCard, this,
             [this](const CardRecord &card) { ShowCardInfo(card, m_ctx.selectedCard); });
-    placeTwips(m_selectedCard, 45, 3510, 1815, 2340);
+    placeSide(m_selectedCard, 45, 3510, 1815, 2340);
 
     m_hand = new HandListView(m_ctx.table, m_ctx.tableRequests, m_central);
     placeTwips(m_hand, 45, 6120, 1815, 480);
@@ -305,10 +317,19 @@ void MainWindow::FormAResize()
     m_layout = tavlora::FormAResize(twips, m_chatDock->docked(), minimumSize() * k);
 
     // The surface is as large as it shows: the table scales to fill it.
-    placeTwips(m_table, FormDesign::SurfaceLeft, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
+    // A wider side panel widens its controls and moves the phase bar along with the surface.
+    const int panel = m_layout.panelWidth;
+    for (const auto &[widget, design] : m_sidePlaces)
+        placeTwips(widget, design.left() * panel / FormDesign::SurfaceLeft, design.top(),
+                   design.width() * panel / FormDesign::SurfaceLeft, design.height());
+    for (const auto &[widget, design] : m_barPlaces)
+        placeTwips(widget, design.left() + panel - FormDesign::SurfaceLeft, design.top(),
+                   design.width(), design.height());
+    placeTwips(m_table, panel, FormDesign::SurfaceTop, m_layout.surfaceShownWidth,
                m_layout.surfaceShownHeight);
     m_piles->setGeometry(m_table->toPixels(PileStacksView::FreeArea));
-    placeTwips(m_hand, 45, 6120, 1815, m_layout.handHeight);
+    placeTwips(m_hand, 45 * panel / FormDesign::SurfaceLeft, 6120,
+               1815 * panel / FormDesign::SurfaceLeft, m_layout.handHeight);
     if (m_layout.docked)
         m_chatDock->place(m_layout);
 }

@@ -91,6 +91,10 @@ protected:
 
 private:
     void buildControls();
+    // Places a control of the side panel, which widens with it, or of the phase bar above the
+    // surface, which moves with the surface; by its design numbers in twips.
+    void placeSide(QWidget *widget, int left, int top, int width, int height);
+    void placeBar(QWidget *widget, int left, int top, int width, int height);
     // The life points, their captions and the phase bar, as duelBoard says.
     void showBoard();
     // Sizes the window to the screen's available area: the design size where it fits.
@@ -116,6 +120,8 @@ private:
     QList<QLabel *> m_phaseLabels;
     QLabel *m_phaseOwner = nullptr;
     std::array<QLabel *, 2> m_lpLabels{};
+    QList<QPair<QWidget *, QRect>> m_sidePlaces;
+    QList<QPair<QWidget *, QRect>> m_barPlaces;
 };
 
 } // namespace tavlora

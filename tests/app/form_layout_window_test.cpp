@@ -25,7 +25,9 @@ TEST(FormLayout, TheSurfaceGrowsWithTheWindowAboveTheLogAndTheInputLine)
         const FormLayout l = FormAResize(window, true);
         const int w = l.window.width();
         const int h = l.window.height();
-        EXPECT_EQ(l.surfaceShownWidth, w - 2060);
+        // The side panel grows with a window wider than a large screen's, up to twice its width.
+        EXPECT_EQ(l.panelWidth, std::clamp(w * 1920 / 21600, 1920, 3840));
+        EXPECT_EQ(l.surfaceShownWidth, w - l.panelWidth - 140);
         // Never taller than the table's proportions, so the playfield is not drawn out.
         EXPECT_LE(l.surfaceShownHeight,
                   l.surfaceShownWidth * TableGeometry::FieldHeight / TableGeometry::FieldWidth);
