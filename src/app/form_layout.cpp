@@ -13,7 +13,7 @@ FittedWindow fittedWindow(QSize room)
     return {design.boundedTo(cut), smallest.boundedTo(cut)};
 }
 
-FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum)
+FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum, bool widePanel)
 {
     FormLayout l;
     int w = windowTwips.width();
@@ -26,8 +26,9 @@ FormLayout FormAResize(QSize windowTwips, bool chatDocked, QSize minimum)
     // The side panel keeps its design width up to a large screen's window, one and a half times
     // the design's, and then grows with the window, up to twice as wide.
     using FormDesign::SurfaceLeft;
-    l.panelWidth =
-        std::clamp(w * SurfaceLeft / FormDesign::PanelGrowsFrom, SurfaceLeft, 2 * SurfaceLeft);
+    l.panelWidth = widePanel ? 2 * SurfaceLeft
+                             : std::clamp(w * SurfaceLeft / FormDesign::PanelGrowsFrom, SurfaceLeft,
+                                          2 * SurfaceLeft);
     // What lies beside the surface: the panel and the right margin.
     const int beside = l.panelWidth + 140;
     l.playsurfaceWidth = w - beside;

@@ -54,8 +54,10 @@ struct FormLayout {
 
 // The layout of a window of that size. A window is laid out as at least `minimum` (the design's
 // smallest window unless the screen is smaller still, see fittedWindow).
+// A wide panel is twice the design's width whatever the window.
 FormLayout FormAResize(QSize windowTwips, bool chatDocked,
-                       QSize minimum = QSize(FormDesign::MinWidth, FormDesign::MinHeight));
+                       QSize minimum = QSize(FormDesign::MinWidth, FormDesign::MinHeight),
+                       bool widePanel = false);
 
 // The main window on a screen whose available area (without the window frame) is `room`, in
 // pixels: the design size and the design's smallest size, both cut to the room, so the whole

@@ -47,6 +47,7 @@ QString phaseCommand(int index)
     const char *item = Phases[size_t(index)].item;
     return *item ? QString::fromLatin1(item) : QString(cmd::EndYourTurn);
 }
+const QString WidePanelKey = QStringLiteral("widepanel");
 // The caption beside the phase labels that names whose phase is lit.
 constexpr int PhaseOwnerLeft = 7680;
 
@@ -84,6 +85,14 @@ MainWindow::MainWindow(AppContext &ctx, PageLoader &browser, QWidget *parent)
             &TableSides::setMineAtBottom);
     connect(action(cmd::WatchClientAtBottom), &QAction::triggered, &m_ctx.sides,
             &TableSides::setWatcherClientAtBottom);
+    // View: a side panel twice as wide, kept in settings.ini.
+    QAction *wide = action(cmd::WidePanel);
+    wide->setCheckable(true);
+    wide->setChecked(m_ctx.settings.ReadSetting(WidePanelKey) == u"1");
+    connect(wide, &QAction::triggered, this, [this](bool on) {
+        m_ctx.settings.WriteSetting(WidePanelKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+        FormAResize();
+    });
     const auto turn = [this](bool turned) {
         m_table->setTurned(turned);
         m_piles->setHostAtBottom(!turned);
@@ -314,7 +323,8 @@ void MainWindow::FormAResize()
         return;
     constexpr int k = FormDesign::TwipsPerPixel;
     const QSize twips(m_central->width() * k, m_central->height() * k);
-    m_layout = tavlora::FormAResize(twips, m_chatDock->docked(), minimumSize() * k);
+    m_layout = tavlora::FormAResize(twips, m_chatDock->docked(), minimumSize() * k,
+                                    action(cmd::WidePanel)->isChecked());
 
     // The surface is as large as it shows: the table scales to fill it.
     // A wider side panel widens its controls and moves the phase bar along with the surface.
@@ -332,6 +342,8 @@ void MainWindow::FormAResize()
                1815 * panel / FormDesign::SurfaceLeft, m_layout.handHeight);
     if (m_layout.docked)
         m_chatDock->place(m_layout);
+    // The captions beside the life points follow their boxes.
+    showBoard();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

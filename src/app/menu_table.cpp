@@ -82,6 +82,7 @@ QList<MenuRow> menuRows()
     bar(ViewMenu, "View");
     item(MineAtBottom, QStringLiteral("Show my cards at the bottom"));
     item(WatchClientAtBottom, QStringLiteral("Show the other duellist at the bottom"));
+    item(WidePanel, QStringLiteral("Wide Side Panel"));
 
     bar(MoreMenu, "More");
     item(Help, QStringLiteral("Help"));

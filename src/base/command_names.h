@@ -43,6 +43,7 @@ inline constexpr Name GiveUpWaiting{"GiveUpWaiting"};
 // View
 inline constexpr Name MineAtBottom{"MineAtBottom"};
 inline constexpr Name WatchClientAtBottom{"WatchClientAtBottom"};
+inline constexpr Name WidePanel{"WidePanel"};
 // Chat: Macro1..Macro9 send a macro (see macroItem), Macro10 edits them.
 inline constexpr Name Macro10{"Macro10"};
 // GamePlay

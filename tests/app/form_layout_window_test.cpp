@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 #include "table/table_view.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -12,6 +13,16 @@
 #include <gtest/gtest.h>
 
 using namespace tavlora;
+
+namespace {
+// A program folder with the bundled data and a user who has been here before.
+void prepare(test::TestProgram &program)
+{
+    program.copyBundledData();
+    program.writeFile(QStringLiteral("settings.ini"),
+                      "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=14\r\n");
+}
+} // namespace
 
 TEST(FormLayout, TheSurfaceGrowsWithTheWindowAboveTheLogAndTheInputLine)
 {
@@ -55,9 +66,7 @@ TEST(FormLayout, TheSurfaceGrowsWithTheWindowAboveTheLogAndTheInputLine)
 TEST(FormLayout, TheWindowPlacesTheSurfaceAsLaidOut)
 {
     test::TestProgram program;
-    program.copyBundledData();
-    program.writeFile(QStringLiteral("settings.ini"),
-                      "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=14\r\n");
+    prepare(program);
     MainWindow window(*program.ctx, program.browser);
     window.startUp();
     auto *chat = window.findChild<QTextEdit *>(QStringLiteral("chat"));
@@ -93,9 +102,7 @@ TEST(FormLayout, TheWindowOpensInsideTheScreensRoomWithItsChatLineOnIt)
     EXPECT_EQ(fittedWindow(QSize(496, 302)).minimum, QSize(496, 302));
 
     test::TestProgram program;
-    program.copyBundledData();
-    program.writeFile(QStringLiteral("settings.ini"),
-                      "[settings]\r\nusername=Ann\r\nfirsttime=no\r\nupdateday=14\r\n");
+    prepare(program);
     MainWindow window(*program.ctx, program.browser);
     const QRect room = window.screen()->availableGeometry();
     EXPECT_LE(window.width(), room.width());
@@ -116,4 +123,31 @@ TEST(FormLayout, TheWindowOpensInsideTheScreensRoomWithItsChatLineOnIt)
             EXPECT_TRUE(central->rect().contains(line->geometry())) << name;
         }
     }
+}
+
+TEST(FormLayout, AWideSidePanelShowsWholeNamesAndIsKept)
+{
+    EXPECT_EQ(FormAResize(QSize(14400, 10800), true).panelWidth, 1920);
+    const FormLayout wide = FormAResize(QSize(14400, 10800), true, QSize(9400, 7500), true);
+    EXPECT_EQ(wide.panelWidth, 3840);
+    EXPECT_EQ(wide.surfaceShownWidth, 14400 - 3840 - 140);
+
+    test::TestProgram program;
+    prepare(program);
+    MainWindow window(*program.ctx, program.browser);
+    window.startUp();
+    window.resize(960, 720);
+    QCoreApplication::processEvents();
+    auto *hand = window.findChild<QWidget *>(QStringLiteral("hand"));
+    ASSERT_NE(hand, nullptr);
+    const int narrow = hand->width();
+    QAction *item = window.action(QStringLiteral("WidePanel"));
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_GE(hand->width(), 2 * narrow - 2);
+    EXPECT_EQ(window.tableView()->x(), 3840 / 15);
+    EXPECT_EQ(program.ctx->settings.ReadSetting(QStringLiteral("widepanel")), u"1");
+    // A new window keeps it.
+    MainWindow again(*program.ctx, program.browser);
+    EXPECT_TRUE(again.action(QStringLiteral("WidePanel"))->isChecked());
 }
